@@ -1,0 +1,45 @@
+#include "app/Game.h"
+
+#include <exception>
+#include <system_error>
+
+#include "engine/assets/Addressables.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/World.h"
+#include "engine/serialization/DataFiles.h"
+#include "frame/RegisterTypes.h"
+
+namespace app {
+
+int RunGame(const GameOptions& options) {
+  std::error_code ec;
+  std::filesystem::create_directories(options.dataDir, ec);
+  if (ec) {
+    engine::Log::Error("Cannot create the data folder {}: {}", options.dataDir.string(), ec.message());
+    return 1;
+  }
+  frame::RegisterTypes();
+
+  engine::WorldSettings settings;
+  settings.assetsRoot = options.assets;
+  settings.dataDir = options.dataDir;
+  settings.seed = options.seed;
+  engine::World world(settings);
+  engine::DataFiles data(world);
+
+  try {
+    engine::Addressables::LoadSceneNow(options.firstScene, engine::LoadSceneMode::Single);
+  } catch (const std::exception& e) {
+    engine::Log::Error("Cannot start: {}", e.what());
+    return 1;
+  }
+  if (options.seconds)
+    world.StepSeconds(*options.seconds);
+  else
+    world.StepFrames(options.frames);
+  world.Quit();
+  engine::Log::Info("Ran {} frames ({:.2f} s of game time).", engine::Time::FrameCount(), engine::Time::TimeAsDouble());
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#include "frame/RegisterTypes.h"
+
+#include "engine/di/RegisterClass.h"
+#include "frame/composition/GameManager.h"
+#include "frame/composition/GameManagerInstaller.h"
+#include "frame/composition/GameScope.h"
+#include "fundamentals/attributes/RegisterTypes.h"
+
+namespace frame {
+
+void RegisterTypes() {
+  fundamentals::RegisterTypes();
+  engine::TypeRegistry::RegisterName<IInstaller>("Implementations.Frame.IInstaller, Frame");
+  engine::RegisterClass<LoadInitialScene>("Implementations.Frame.LoadInitialScene, Frame");
+  engine::RegisterClass<BootstrapController>("Implementations.Frame.BootstrapController, Frame");
+  engine::RegisterClass<GameScope>("Implementations.Frame.GameScope, Frame");
+  engine::RegisterClass<GameEventsProvider>("Implementations.Frame.GameEventsProvider, Frame");
+  engine::RegisterClass<GameManagerInstaller>("Implementations.Frame.GameManagerInstaller, Frame");
+}
+
+}  // namespace frame
