@@ -10,7 +10,6 @@ namespace frame {
 
 void RegisterTypes() {
   fundamentals::RegisterTypes();
-  engine::TypeRegistry::RegisterName<IInstaller>("Implementations.Frame.IInstaller, Frame");
   engine::RegisterClass<LoadInitialScene>("Implementations.Frame.LoadInitialScene, Frame");
   engine::RegisterClass<BootstrapController>("Implementations.Frame.BootstrapController, Frame");
   engine::RegisterClass<GameScope>("Implementations.Frame.GameScope, Frame");

@@ -1,5 +1,9 @@
 #include "engine/serialization/EngineTypes.h"
 
+#include "engine/di/Installer.h"
+#include "engine/di/LifetimeScope.h"
+#include "engine/di/RegisterClass.h"
+
 #include <cmath>
 
 #include "engine/scene/GameObject.h"
@@ -16,6 +20,8 @@ void RegisterEngineTypes() {
   TypeRegistry::RegisterName<GameObject>("Engine.GameObject, Engine");
   TypeRegistry::RegisterName<Asset>("Engine.Asset, Engine");
   TypeRegistry::RegisterName<ScriptableObject>("Engine.ScriptableObject, Engine");
+  TypeRegistry::RegisterName<di::IInstaller>("Engine.IInstaller, Engine");
+  RegisterClass<di::LifetimeScope>("Engine.LifetimeScope, Engine");
 }
 
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 #include "engine/scene/GameObject.h"
-#include "frame/composition/Installer.h"
+#include "engine/di/Installer.h"
 
 namespace frame {
 
 // Makes the game-events relay from its template at install time and registers the
 // game manager with it.
-class GameManagerInstaller : public IInstaller {
+class GameManagerInstaller : public engine::di::IInstaller {
  public:
   void Install(engine::di::ContainerBuilder& builder) override;
   void Serialize(engine::Archive& archive) override;

@@ -7,7 +7,7 @@
 
 #include "engine/assets/AssetReference.h"
 #include "engine/di/LifetimeScope.h"
-#include "frame/composition/Installer.h"
+#include "engine/di/Installer.h"
 
 namespace frame {
 
@@ -20,8 +20,8 @@ class GameScope : public engine::di::LifetimeScope {
   void Construct(engine::di::IObjectResolver& resolver);
   void Serialize(engine::Archive& archive) override;
 
-  std::vector<std::shared_ptr<IInstaller>> _servicesInstallers;
-  std::vector<std::shared_ptr<IInstaller>> _managersInstallers;
+  std::vector<std::shared_ptr<engine::di::IInstaller>> _servicesInstallers;
+  std::vector<std::shared_ptr<engine::di::IInstaller>> _managersInstallers;
 
  protected:
   void Awake() override;
