@@ -67,7 +67,12 @@ struct AttributeKind {
   static const AttributeKind& Of() {
     static_assert(std::is_base_of_v<IAttribute, T>);
     static const AttributeKind kind{&typeid(T),
-                                    [](const IAttribute& a) { return dynamic_cast<const T*>(&a) != nullptr; }};
+                                    [](const IAttribute& a) {
+                                      if constexpr (std::is_same_v<T, IAttribute>)
+                                        return true;
+                                      else
+                                        return dynamic_cast<const T*>(&a) != nullptr;
+                                    }};
     return kind;
   }
 };
