@@ -1,15 +1,19 @@
 #include "frame/RegisterTypes.h"
 
 #include "engine/di/RegisterClass.h"
+#include "frame/assets/RegisterAssetsTypes.h"
 #include "frame/composition/GameManager.h"
 #include "frame/composition/GameManagerInstaller.h"
 #include "frame/composition/GameScope.h"
+#include "frame/saves/RegisterSavesTypes.h"
 #include "fundamentals/attributes/RegisterTypes.h"
 
 namespace frame {
 
 void RegisterTypes() {
   fundamentals::RegisterTypes();
+  RegisterAssetsTypes();
+  RegisterSavesTypes();
   engine::RegisterClass<LoadInitialScene>("Implementations.Frame.LoadInitialScene, Frame");
   engine::RegisterClass<BootstrapController>("Implementations.Frame.BootstrapController, Frame");
   engine::RegisterClass<GameScope>("Implementations.Frame.GameScope, Frame");

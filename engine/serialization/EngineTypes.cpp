@@ -3,6 +3,8 @@
 #include "engine/di/Installer.h"
 #include "engine/di/LifetimeScope.h"
 #include "engine/di/RegisterClass.h"
+#include "engine/physics/RegisterPhysicsTypes.h"
+#include "engine/render/RegisterRenderTypes.h"
 
 #include <cmath>
 
@@ -22,6 +24,8 @@ void RegisterEngineTypes() {
   TypeRegistry::RegisterName<ScriptableObject>("Engine.ScriptableObject, Engine");
   TypeRegistry::RegisterName<di::IInstaller>("Engine.IInstaller, Engine");
   RegisterClass<di::LifetimeScope>("Engine.LifetimeScope, Engine");
+  RegisterRenderTypes();
+  RegisterPhysicsTypes();
 }
 
 namespace {

@@ -1,18 +1,20 @@
 #pragma once
-// Stand-ins for engine object types that the engine layer does not have yet. Each is
-// a reference to the nearest existing engine base; replace the alias by the real
-// type once it exists.
+// The engine object types that reference attributes hold. A type the engine layer
+// does not have yet (colliders) stands as a reference to its nearest existing base;
+// replace the alias by the real type once it exists.
 #include "engine/core/Trackable.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Renderers.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
 namespace fundamentals {
 
-using MaterialRef = engine::Ref<engine::Asset>;
-using MeshRef = engine::Ref<engine::Asset>;
-using SpriteRef = engine::Ref<engine::Asset>;
+using MaterialRef = engine::Ref<engine::Material>;
+using MeshRef = engine::Ref<engine::Mesh>;
+using SpriteRef = engine::Ref<engine::Sprite>;
 using ColliderRef = engine::Ref<engine::Component>;
-using MeshFilterRef = engine::Ref<engine::Component>;
-using RendererRef = engine::Ref<engine::Component>;
+using MeshFilterRef = engine::Ref<engine::MeshFilter>;
+using RendererRef = engine::Ref<engine::Renderer>;
 
 }  // namespace fundamentals

@@ -15,6 +15,9 @@
 #include "fundamentals/attributes/StringAttribute.h"
 #include "fundamentals/attributes/Tags.h"
 #include "fundamentals/attributes/Vector3Attribute.h"
+#include "fundamentals/behaviours/RegisterBehavioursTypes.h"
+#include "fundamentals/contracts/RegisterContractsTypes.h"
+#include "fundamentals/services/RegisterServicesTypes.h"
 
 namespace fundamentals {
 namespace {
@@ -79,6 +82,10 @@ void RegisterTypes() {
   Add<GameObjectInstance>(core, "GameObjectInstance");
   Add<AttributableGameObjectInstance>(core, "AttributableGameObjectInstance");
   Add<AttributableOverrider>(core, "AttributableOverrider");
+
+  RegisterBehavioursTypes();
+  RegisterContractsTypes();
+  RegisterServicesTypes();
 }
 
 }  // namespace fundamentals

@@ -145,6 +145,7 @@ TEST(SampleGameTest, TheFirstSceneLoadsTheStartSceneWhichBuildsTheGameScopeOnce)
   ASSERT_NE(scope, nullptr);
   EXPECT_TRUE(scope->IsBuilt());
   EXPECT_EQ(scope->GetGameObject().GetScene(), &world.PersistentScene());
+  for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ TEST(ReferenceAttributeTest, EngineEqualityTreatsADestroyedObjectAsEmpty) {
 TEST(ReferenceAttributeTest, AuthoredComponentReferencesNeverChangeAndCopyEmpty) {
   engine::World world;
   engine::GameObject* o = engine::GameObject::Create("o");
-  RendererRef component(o->GetComponent<engine::Component>());
+  RendererRef component(o->AddComponent<engine::MeshRenderer>());
 
   SkinnedMeshRendererAttribute skinned(component);
   RendererAttribute other(component);

@@ -1,0 +1,171 @@
+#include "engine/io/PersistentFiles.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/runtime/World.h"
+
+namespace engine::io {
+namespace {
+
+std::string ErrnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// The full path of an accepted name, or false with `error` set.
+bool Resolve(std::string_view name, std::filesystem::path& path, std::string& error) {
+  std::filesystem::path folder = DataFolder();
+  if (folder.empty()) {
+    error = "no persistent data folder is set";
+    return false;
+  }
+  if (!IsPlainName(name)) {
+    error = "refused file name \"" + std::string(name) + "\": not a plain name inside the data folder";
+    return false;
+  }
+  path = folder / std::string(name);
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view text, std::string& error) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = ErrnoText(errno);
+      return false;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes `text` into a new file at `path` (opened with `flags`), flushed to the device.
+bool WriteNewFile(const std::filesystem::path& path, int flags, std::string_view text, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+  if (fd < 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, text, error);
+  if (ok && ::fsync(fd) != 0) {
+    error = ErrnoText(errno);
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    error = ErrnoText(errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+// Makes a rename durable across power loss; the rename itself already happened, so a
+// failure here changes nothing the caller can act on.
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool ReadPath(const std::filesystem::path& path, std::string& text, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "not a regular file";
+    ::close(fd);
+    return false;
+  }
+  std::string out;
+  out.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[16384];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = ErrnoText(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  text = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path DataFolder() {
+  World* world = World::TryCurrent();
+  return world ? world->Settings().dataDir : std::filesystem::path();
+}
+
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::filesystem::path FullPath(std::string_view name) { return DataFolder() / std::string(name); }
+
+bool ReadText(std::string_view name, std::string& text, std::string& error) {
+  text.clear();
+  std::filesystem::path path;
+  if (!Resolve(name, path, error)) return false;
+  return ReadPath(path, text, error);
+}
+
+bool WriteText(std::string_view name, std::string_view text, std::string& error) {
+  std::filesystem::path path;
+  if (!Resolve(name, path, error)) return false;
+  std::filesystem::path temporary = path.parent_path() / ("." + std::string(name) + ".tmp");
+  if (!WriteNewFile(temporary, O_TRUNC, text, error)) return false;
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = ErrnoText(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(path.parent_path());
+  return true;
+}
+
+bool DeleteFile(std::string_view name, std::string& error) {
+  std::filesystem::path path;
+  if (!Resolve(name, path, error)) return false;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  return true;
+}
+
+bool Exists(std::string_view name) {
+  std::filesystem::path path;
+  std::string error;
+  if (!Resolve(name, path, error)) return false;
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool CopyToNew(std::string_view from, std::string_view to, std::string& error) {
+  std::filesystem::path source;
+  std::filesystem::path target;
+  if (!Resolve(from, source, error) || !Resolve(to, target, error)) return false;
+  std::string text;
+  if (!ReadPath(source, text, error)) return false;
+  // O_EXCL: an earlier copy is never overwritten.
+  return WriteNewFile(target, O_EXCL, text, error);
+}
+
+}  // namespace engine::io

@@ -1,0 +1,37 @@
+#pragma once
+// Whole-file text access in the persistent data folder (WorldSettings::dataDir of the
+// current world, set by --data-dir).
+//
+// Promises:
+// - Every file is named by a plain name inside the folder. A name that is empty, holds a
+//   path separator or a NUL, or is "." or "..", is refused: outside input never picks a
+//   path outside the folder.
+// - Texts are bytes as stored (UTF-8), without conversion.
+// - WriteText replaces the file atomically: the text goes to a temporary file in the
+//   same folder, is flushed to the device, and the temporary file is renamed over the
+//   old one, so a crash leaves either the old file or the new one, never a truncated
+//   one. No temporary file is left behind, on success or failure.
+// - Every failure is a false result with `error` set to a readable reason; nothing is
+//   logged and nothing throws. Without a current world or with an empty dataDir every
+//   call fails.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine::io {
+
+// The folder, or an empty path when there is none.
+std::filesystem::path DataFolder();
+bool IsPlainName(std::string_view name);
+// The folder joined with `name`, for messages; also for refused names.
+std::filesystem::path FullPath(std::string_view name);
+
+bool ReadText(std::string_view name, std::string& text, std::string& error);
+bool WriteText(std::string_view name, std::string_view text, std::string& error);
+// A file that does not exist counts as deleted.
+bool DeleteFile(std::string_view name, std::string& error);
+bool Exists(std::string_view name);
+// Copies `from` to `to`; fails, changing nothing, when `to` already exists.
+bool CopyToNew(std::string_view from, std::string_view to, std::string& error);
+
+}  // namespace engine::io

@@ -1,0 +1,546 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+using physics::Aabb;
+using physics::WorldShape;
+
+namespace {
+
+// One per live World; the World's hook holds the strong reference.
+std::vector<std::pair<World*, std::weak_ptr<PhysicsWorld>>>& Registry() {
+  static std::vector<std::pair<World*, std::weak_ptr<PhysicsWorld>>> registry;
+  return registry;
+}
+
+constexpr float kSupportTolerance = 1e-3f;
+constexpr float kFriction = 0.6f;
+constexpr float kGroundSpinDamping = 4.0f;
+constexpr float kRestSpeed = 0.01f;
+constexpr long long kMaxCellsPerCollider = 64;
+constexpr int kCellLimit = 1 << 20;
+
+std::uint64_t PairKey(int a, int b) {
+  auto lo = static_cast<std::uint32_t>(std::min(a, b)), hi = static_cast<std::uint32_t>(std::max(a, b));
+  return (static_cast<std::uint64_t>(lo) << 32) | hi;
+}
+
+void Translate(WorldShape& s, const Vector3& d) {
+  s.center += d;
+  s.a += d;
+  s.b += d;
+  s.bounds.min += d;
+  s.bounds.max += d;
+}
+
+struct CellRange {
+  int lo[3];
+  int hi[3];
+  long long Count() const {
+    long long n = 1;
+    for (int i = 0; i < 3; ++i) n *= static_cast<long long>(hi[i]) - lo[i] + 1;
+    return n;
+  }
+  bool Empty() const { return lo[0] > hi[0] || lo[1] > hi[1] || lo[2] > hi[2]; }
+};
+
+int CellOf(float v, float inverseSize) {
+  double c = std::floor(static_cast<double>(v) * inverseSize);
+  if (!(c >= -kCellLimit)) return -kCellLimit;  // also NaN
+  if (c > kCellLimit - 1) return kCellLimit - 1;
+  return static_cast<int>(c);
+}
+
+CellRange RangeOf(const Aabb& b, float inverseSize) {
+  CellRange r;
+  for (int i = 0; i < 3; ++i) {
+    r.lo[i] = CellOf(b.min[i] - PhysicsWorld::kContactOffset, inverseSize);
+    r.hi[i] = CellOf(b.max[i] + PhysicsWorld::kContactOffset, inverseSize);
+  }
+  return r;
+}
+
+std::uint64_t CellKey(int x, int y, int z) {
+  auto u = [](int v) { return static_cast<std::uint64_t>(v + kCellLimit); };
+  return (u(x) << 42) | (u(y) << 21) | u(z);
+}
+
+void Notify(GameObject& target, const std::function<void(Component&)>& call, const char* notice) {
+  std::vector<Ref<Component>> components;
+  for (Component* c : target.GetComponents<Component>()) components.emplace_back(c);
+  for (auto& ref : components) {
+    Component* c = ref.Get();
+    if (!c) continue;
+    try {
+      call(*c);
+    } catch (const std::exception& e) {
+      Log::Error("Exception in {} of {} on \"{}\": {}", notice, typeid(*c).name(), target.Name(), e.what());
+    }
+  }
+}
+
+}  // namespace
+
+// The per-step view of one tracked collider.
+struct PhysicsWorld::Entry {
+  Collider* collider = nullptr;
+  WorldShape shape;
+  const void* bodyKey = nullptr;  // what it moves with: its rigid body, or itself when it acts as one
+  int body = -1;                  // index in bodies_
+  bool dynamic = false;           // attached to a non-kinematic rigid body
+  bool trigger = false;
+  int id = 0;
+};
+
+PhysicsWorld::PhysicsWorld(Token) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+  if (PhysicsWorld* found = Find(world)) return *found;
+  auto made = std::make_shared<PhysicsWorld>(Token{});
+  Registry().emplace_back(&world, made);
+  world.AddHook(FramePhase::Physics, [made] { made->Step(Time::FixedDeltaTime()); });
+  return *made;
+}
+
+PhysicsWorld* PhysicsWorld::Find(World& world) {
+  auto& registry = Registry();
+  std::erase_if(registry, [](const auto& e) { return e.second.expired(); });
+  for (auto& [w, physics] : registry)
+    if (w == &world) return physics.lock().get();
+  return nullptr;
+}
+
+std::size_t PhysicsWorld::ColliderCount() const {
+  return static_cast<std::size_t>(std::count_if(colliders_.begin(), colliders_.end(), [](auto& r) { return bool(r); }));
+}
+
+std::size_t PhysicsWorld::RigidbodyCount() const {
+  return static_cast<std::size_t>(std::count_if(bodies_.begin(), bodies_.end(), [](auto& r) { return bool(r); }));
+}
+
+// ---------------------------------------------------------------- tracking
+
+void PhysicsWorld::Add(Collider& collider) {
+  if (collider.slot_ >= 0 && collider.slot_ < static_cast<int>(colliders_.size()) &&
+      colliders_[collider.slot_].Get() == &collider)
+    return;
+  collider.slot_ = static_cast<int>(colliders_.size());
+  collider.physics_ = weak_from_this();
+  colliders_.emplace_back(&collider);
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+  int slot = collider.slot_;
+  if (slot >= 0 && slot < static_cast<int>(colliders_.size()) && colliders_[slot].Get() == &collider) {
+    colliders_[slot] = colliders_.back();
+    if (Collider* moved = colliders_[slot].Get()) moved->slot_ = slot;
+    colliders_.pop_back();
+  }
+  collider.slot_ = -1;
+  DropContactsOf(collider);
+}
+
+void PhysicsWorld::Add(Rigidbody& body) {
+  if (body.slot_ >= 0 && body.slot_ < static_cast<int>(bodies_.size()) && bodies_[body.slot_].Get() == &body) return;
+  body.slot_ = static_cast<int>(bodies_.size());
+  body.physics_ = weak_from_this();
+  bodies_.emplace_back(&body);
+}
+
+void PhysicsWorld::Remove(Rigidbody& body) {
+  int slot = body.slot_;
+  if (slot >= 0 && slot < static_cast<int>(bodies_.size()) && bodies_[slot].Get() == &body) {
+    bodies_[slot] = bodies_.back();
+    if (Rigidbody* moved = bodies_[slot].Get()) moved->slot_ = slot;
+    bodies_.pop_back();
+  }
+  body.slot_ = -1;
+  body.grounded_ = false;
+}
+
+void PhysicsWorld::DropContactsOf(const Collider& collider) {
+  auto involves = [&](const Contact& c) {
+    return c.a.Address() == static_cast<const void*>(static_cast<const Trackable*>(&collider)) ||
+           c.b.Address() == static_cast<const void*>(static_cast<const Trackable*>(&collider));
+  };
+  for (auto* list : {&triggerContacts_, &collisionContacts_}) {
+    auto& keys = list == &triggerContacts_ ? triggerKeys_ : collisionKeys_;
+    std::erase_if(*list, [&](const Contact& c) {
+      if (!involves(c)) return false;
+      keys.erase(c.key);
+      return true;
+    });
+  }
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::Step(float dt) {
+  // Components killed without being disabled (the end of a World) leave empty refs.
+  auto purge = [](auto& list) {
+    for (std::size_t i = 0; i < list.size();) {
+      if (list[i]) {
+        ++i;
+        continue;
+      }
+      list[i] = list.back();
+      list.pop_back();
+      if (i < list.size())
+        if (auto* moved = list[i].Get()) moved->slot_ = static_cast<int>(i);
+    }
+  };
+  purge(colliders_);
+  purge(bodies_);
+
+  // Which object carries which body: few bodies, so a sorted list.
+  std::vector<std::pair<const GameObject*, int>> bodyObjects;
+  bodyObjects.reserve(bodies_.size());
+  for (std::size_t i = 0; i < bodies_.size(); ++i) bodyObjects.emplace_back(&bodies_[i]->GetGameObject(), static_cast<int>(i));
+  std::sort(bodyObjects.begin(), bodyObjects.end());
+  auto bodyOn = [&](const GameObject* o) -> int {
+    auto it = std::lower_bound(bodyObjects.begin(), bodyObjects.end(), std::make_pair(o, -1));
+    return it != bodyObjects.end() && it->first == o ? it->second : -1;
+  };
+
+  std::vector<Entry> entries;
+  entries.reserve(colliders_.size());
+  for (auto& ref : colliders_) {
+    Collider* c = ref.Get();
+    Entry e;
+    e.collider = c;
+    e.trigger = c->IsTrigger();
+    e.id = c->GetInstanceID();
+    if (!bodyObjects.empty())
+      for (const Transform* t = &c->GetTransform(); t; t = t->Parent())
+        if (int b = bodyOn(&t->GetGameObject()); b >= 0) {
+          e.body = b;
+          break;
+        }
+    if (e.body >= 0) {
+      Rigidbody* rb = bodies_[e.body].Get();
+      e.bodyKey = rb;
+      e.dynamic = !rb->IsKinematic();
+    } else if (c->ActsAsKinematicBody()) {
+      e.bodyKey = c;
+    }
+    e.shape = c->GetWorldShape();
+    entries.push_back(std::move(e));
+  }
+
+  Integrate(dt, entries);
+
+  std::vector<Contact> triggers, collisions;
+  FindContacts(entries, triggers, collisions);
+
+  std::vector<Notice> notices;
+  std::unordered_set<std::uint64_t> triggerKeys, collisionKeys;
+  for (auto& c : triggers) triggerKeys.insert(c.key);
+  for (auto& c : collisions) collisionKeys.insert(c.key);
+  for (auto& c : triggerContacts_)
+    if (!triggerKeys.count(c.key) && c.a && c.b) notices.push_back({Notice::TriggerExit, c});
+  for (auto& c : triggers)
+    if (!triggerKeys_.count(c.key)) notices.push_back({Notice::TriggerEnter, c});
+  for (auto& c : collisions)
+    if (!collisionKeys_.count(c.key)) notices.push_back({Notice::CollisionEnter, c});
+  triggerContacts_ = std::move(triggers);
+  collisionContacts_ = std::move(collisions);
+  triggerKeys_ = std::move(triggerKeys);
+  collisionKeys_ = std::move(collisionKeys);
+
+  Dispatch(notices);
+}
+
+void PhysicsWorld::Integrate(float dt, std::vector<Entry>& entries) {
+  if (bodies_.empty()) return;
+  std::vector<std::vector<int>> own(bodies_.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].body >= 0) own[entries[i].body].push_back(static_cast<int>(i));
+  auto refreshShapes = [&](int body) {
+    for (int i : own[body]) entries[i].shape = entries[i].collider->GetWorldShape();
+  };
+
+  for (std::size_t k = 0; k < bodies_.size(); ++k) {
+    Rigidbody& rb = *bodies_[k];
+    int body = static_cast<int>(k);
+    Vector3 acceleration = rb.accumulatedAcceleration_;
+    Vector3 angularAcceleration = rb.accumulatedAngular_;
+    rb.accumulatedAcceleration_ = Vector3(0.0f);
+    rb.accumulatedAngular_ = Vector3(0.0f);
+
+    if (rb.pendingPosition_ || rb.pendingRotation_) {
+      if (rb.pendingPosition_) rb.SetPosition(*rb.pendingPosition_);
+      if (rb.pendingRotation_) rb.SetRotation(*rb.pendingRotation_);
+      rb.pendingPosition_.reset();
+      rb.pendingRotation_.reset();
+      rb.grounded_ = false;
+      refreshShapes(body);
+      continue;
+    }
+    if (rb.isKinematic_) {
+      rb.grounded_ = false;
+      continue;
+    }
+
+    // The lowest point of the body's solid colliders, and their footprint.
+    auto lowest = [&](float& bottom, Aabb& footprint) {
+      bool any = false;
+      for (int i : own[body]) {
+        if (entries[i].trigger) continue;
+        const Aabb& b = entries[i].shape.bounds;
+        if (!any) {
+          footprint = b;
+          any = true;
+        } else {
+          footprint.min = glm::min(footprint.min, b.min);
+          footprint.max = glm::max(footprint.max, b.max);
+        }
+      }
+      if (!any) {
+        Vector3 p = rb.Position();
+        footprint = {p, p};
+      }
+      bottom = footprint.min.y;
+    };
+    float bottomBefore = 0;
+    Aabb footprint;
+    lowest(bottomBefore, footprint);
+
+    Vector3 v = rb.velocity_;
+    if (rb.useGravity_) v += gravity_ * dt;
+    v += acceleration * dt;
+    v *= 1.0f / (1.0f + std::max(0.0f, rb.drag_) * dt);
+    Vector3 w = rb.angularVelocity_ + angularAcceleration * dt;
+    w *= 1.0f / (1.0f + std::max(0.0f, rb.angularDrag_) * dt);
+
+    Vector3 position = rb.Position() + v * dt;
+    rb.SetPosition(position);
+    float spin = glm::length(w);
+    if (spin > 0) rb.SetRotation(math::AngleAxis(spin * dt * math::Rad2Deg, w / spin) * rb.Rotation());
+    refreshShapes(body);
+
+    float bottomAfter = 0;
+    lowest(bottomAfter, footprint);
+    std::optional<float> support;
+    if (groundHeight_ && *groundHeight_ <= bottomBefore + kSupportTolerance) support = *groundHeight_;
+    for (const Entry& e : entries) {
+      if (e.trigger || e.body == body) continue;
+      const Aabb& b = e.shape.bounds;
+      if (b.max.y > bottomBefore + kSupportTolerance) continue;
+      if (b.min.x > footprint.max.x || b.max.x < footprint.min.x || b.min.z > footprint.max.z || b.max.z < footprint.min.z)
+        continue;
+      if (!support || b.max.y > *support) support = b.max.y;
+    }
+
+    rb.grounded_ = false;
+    if (support && bottomAfter <= *support + kSupportTolerance) {
+      rb.grounded_ = true;
+      if (bottomAfter < *support) {
+        Vector3 lift{0.0f, *support - bottomAfter, 0.0f};
+        rb.SetPosition(rb.Position() + lift);
+        for (int i : own[body]) Translate(entries[i].shape, lift);
+      }
+      if (v.y < 0) v.y = 0;
+      Vector3 side{v.x, 0.0f, v.z};
+      float speed = glm::length(side);
+      float slowed = std::max(0.0f, speed - kFriction * glm::length(gravity_) * dt);
+      if (speed > 0) {
+        v.x *= slowed / speed;
+        v.z *= slowed / speed;
+      }
+      w *= std::max(0.0f, 1.0f - kGroundSpinDamping * dt);
+      if (glm::length(v) < kRestSpeed && glm::length(w) < kRestSpeed) {
+        v = Vector3(0.0f);
+        w = Vector3(0.0f);
+      }
+    }
+    rb.velocity_ = v;
+    rb.angularVelocity_ = w;
+  }
+}
+
+void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact>& triggers,
+                                std::vector<Contact>& collisions) {
+  // Every pair that can raise a notice has a collider with a body on one side, so only
+  // those go into the grid and every collider looks itself up in it.
+  std::vector<int> query;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].bodyKey) query.push_back(static_cast<int>(i));
+  if (query.empty()) return;
+
+  double extent = 0;
+  for (int q : query) {
+    Vector3 size = entries[q].shape.bounds.max - entries[q].shape.bounds.min;
+    extent += std::max({size.x, size.y, size.z});
+  }
+  float cellSize = std::clamp(static_cast<float>(2 * extent / query.size()), 0.05f, 1e4f);
+  float inverse = 1.0f / cellSize;
+
+  std::vector<std::pair<std::uint64_t, int>> cells;
+  std::vector<int> oversized;
+  CellRange all{{kCellLimit, kCellLimit, kCellLimit}, {-kCellLimit, -kCellLimit, -kCellLimit}};
+  for (int q : query) {
+    CellRange r = RangeOf(entries[q].shape.bounds, inverse);
+    for (int i = 0; i < 3; ++i) {
+      all.lo[i] = std::min(all.lo[i], r.lo[i]);
+      all.hi[i] = std::max(all.hi[i], r.hi[i]);
+    }
+    if (r.Count() > kMaxCellsPerCollider) {
+      oversized.push_back(q);
+      continue;
+    }
+    for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+      for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+        for (int z = r.lo[2]; z <= r.hi[2]; ++z) cells.emplace_back(CellKey(x, y, z), q);
+  }
+  std::sort(cells.begin(), cells.end());
+
+  auto test = [&](int i, int j) {
+    Entry& A = entries[i];
+    Entry& B = entries[j];
+    if (A.bodyKey && A.bodyKey == B.bodyKey) return;
+    bool trigger = A.trigger || B.trigger;
+    if (!trigger && !A.dynamic && !B.dynamic) return;
+    if (!physics::Overlap(A.shape, B.shape, trigger ? 0.0f : kContactOffset)) return;
+    // Stored lower instance id first, so a pair reads the same whichever side found it.
+    Entry* a = &A;
+    Entry* b = &B;
+    if (b->id < a->id) std::swap(a, b);
+    Contact c{PairKey(a->id, b->id), Ref<Collider>(a->collider), Ref<Collider>(b->collider)};
+    if (!trigger) {
+      Vector3 onB = physics::ClosestPoint(b->shape, a->shape.center);
+      Vector3 onA = physics::ClosestPoint(a->shape, onB);
+      c.point = (onA + onB) * 0.5f;
+      Vector3 n = math::Normalize(a->shape.center - onB);
+      if (n == math::Zero) n = math::Normalize(a->shape.center - b->shape.center);
+      c.normal = n == math::Zero ? math::Up : n;
+    }
+    (trigger ? triggers : collisions).push_back(std::move(c));
+  };
+
+  std::vector<int> seenBy(entries.size(), -1);
+  auto visit = [&](int i, int j) {
+    if (i == j || seenBy[j] == i) return;
+    seenBy[j] = i;
+    // A pair of two colliders with bodies is met from both sides: keep one.
+    if (entries[i].bodyKey && j < i) return;
+    if (!entries[i].shape.bounds.Overlaps(entries[j].shape.bounds, kContactOffset)) return;
+    test(i, j);
+  };
+
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    int i = static_cast<int>(n);
+    CellRange r = RangeOf(entries[i].shape.bounds, inverse);
+    for (int k = 0; k < 3; ++k) {
+      r.lo[k] = std::max(r.lo[k], all.lo[k]);
+      r.hi[k] = std::min(r.hi[k], all.hi[k]);
+    }
+    if (!r.Empty()) {
+      if (r.Count() > static_cast<long long>(cells.size())) {
+        for (int q : query) visit(i, q);
+      } else {
+        for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+          for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
+              std::uint64_t key = CellKey(x, y, z);
+              auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, -1));
+              for (; it != cells.end() && it->first == key; ++it) visit(i, it->second);
+            }
+      }
+    }
+    for (int q : oversized) visit(i, q);
+  }
+}
+
+void PhysicsWorld::Dispatch(const std::vector<Notice>& notices) {
+  for (const Notice& notice : notices) {
+    Collider* a = notice.contact.a.Get();
+    Collider* b = notice.contact.b.Get();
+    // Disabled or destroyed by an earlier notice of this step: it is no longer tracked.
+    if (!a || !b || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) continue;
+    Ref<Collider> refA(a), refB(b);
+    auto side = [&](Collider& self, Collider& other, const Vector3& normal) {
+      GameObject& object = self.GetGameObject();
+      Rigidbody* body = self.AttachedRigidbody();
+      GameObject* bodyObject = body && &body->GetGameObject() != &object ? &body->GetGameObject() : nullptr;
+      std::function<void(Component&)> call;
+      const char* name = "";
+      Collision collision;
+      switch (notice.kind) {
+        case Notice::TriggerExit:
+          name = "OnTriggerExit";
+          call = [&other](Component& c) { LifecycleAccess::OnTriggerExit(c, other); };
+          break;
+        case Notice::TriggerEnter:
+          name = "OnTriggerEnter";
+          call = [&other](Component& c) { LifecycleAccess::OnTriggerEnter(c, other); };
+          break;
+        case Notice::CollisionEnter:
+          name = "OnCollisionEnter";
+          collision.collider = Ref<Collider>(&other);
+          collision.rigidbody = Ref<Rigidbody>(other.AttachedRigidbody());
+          collision.layer = other.GetGameObject().Layer();
+          collision.point = notice.contact.point;
+          collision.normal = normal;
+          call = [&collision](Component& c) { LifecycleAccess::OnCollisionEnter(c, collision); };
+          break;
+      }
+      Ref<GameObject> bodyRef(bodyObject);
+      Notify(object, call, name);
+      if (GameObject* o = bodyRef.Get()) Notify(*o, call, name);
+    };
+    side(*a, *b, notice.contact.normal);
+    // The first side's handlers may have switched the pair off.
+    Collider* a2 = refA.Get();
+    Collider* b2 = refB.Get();
+    if (!a2 || !b2 || !a2->IsActiveAndEnabled() || !b2->IsActiveAndEnabled()) continue;
+    side(*b2, *a2, -notice.contact.normal);
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                LayerMask mask, bool queryTriggers) const {
+  Vector3 dir = math::Normalize(direction);
+  if (dir == math::Zero || !(maxDistance > 0)) return std::nullopt;
+  std::optional<RaycastHit> best;
+  for (const auto& ref : colliders_) {
+    Collider* c = ref.Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (!mask.Contains(c->GetGameObject().Layer())) continue;
+    if (c->IsTrigger() && !queryTriggers) continue;
+    WorldShape shape = c->GetWorldShape();
+    float limit = best ? best->distance : maxDistance;
+    auto hit = physics::Raycast(shape, origin, dir, limit);
+    if (!hit || (best && hit->distance >= best->distance)) continue;
+    best = RaycastHit{Ref<Collider>(c), origin + dir * hit->distance, hit->normal, hit->distance};
+  }
+  return best;
+}
+
+std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                           LayerMask mask, bool queryTriggers) {
+  World* world = World::TryCurrent();
+  PhysicsWorld* physics = world ? PhysicsWorld::Find(*world) : nullptr;
+  if (!physics) return std::nullopt;
+  return physics->Raycast(origin, direction, maxDistance, mask, queryTriggers);
+}
+
+Vector3 Physics::Gravity() { return PhysicsWorld::Of(World::Current()).Gravity(); }
+void Physics::SetGravity(const Vector3& gravity) { PhysicsWorld::Of(World::Current()).SetGravity(gravity); }
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#pragma once
+// The physics of one World: its colliders and rigid bodies, the physics step and the
+// queries. Made on first use (PhysicsWorld::Of) and owned by its physics-step hook,
+// so it goes with its World.
+//
+// The step (FramePhase::Physics, after FixedUpdate, once per physics step):
+//   1. rigid bodies move (see Rigidbody.h);
+//   2. contacts are found: a broad phase over bounding boxes, then exact shape tests;
+//   3. the notices, buffered during 1-2, are sent: trigger exits, trigger enters, then
+//      collision enters, each in a stable order.
+// Notices go to every component (enabled or not) of the collider's object and, when
+// it differs, of the attached rigid body's object, through the lifecycle access:
+// - OnTriggerEnter(other) / OnTriggerExit(other): a trigger and another collider (a
+//   trigger too or not) begin or end overlapping, when either of them has a rigid body
+//   (or is a collider that acts as a body) and they do not share one. A pair that stops
+//   qualifying (its rigid body removed) exits like a separated one. No stay notices.
+// - OnCollisionEnter(collision): two solid colliders begin touching (within 0.01),
+//   when either has a non-kinematic rigid body and they do not share one.
+// A notice is skipped when either collider stopped being tracked before it was sent.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Shapes.h"
+
+namespace engine {
+
+class World;
+class Collider;
+class Rigidbody;
+class GameObject;
+
+class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
+ public:
+  static constexpr float kContactOffset = 0.01f;
+
+  // The physics of `world`, made (with its hook) on first use.
+  static PhysicsWorld& Of(World& world);
+  // The physics of `world`, or null when nothing made it yet.
+  static PhysicsWorld* Find(World& world);
+
+  struct Token {
+   private:
+    friend class PhysicsWorld;
+    Token() = default;
+  };
+  explicit PhysicsWorld(Token);  // made by Of only
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  Vector3 Gravity() const { return gravity_; }
+  void SetGravity(const Vector3& gravity) { gravity_ = gravity; }
+  // The plane that bodies rest on, or none.
+  std::optional<float> GroundHeight() const { return groundHeight_; }
+  void SetGroundHeight(std::optional<float> height) { groundHeight_ = height; }
+
+  // The nearest hit of colliders on `mask` layers (triggers too when asked) by the ray
+  // from `origin` along `direction` within `maxDistance`. Colliders that contain the
+  // origin are not hit. Shapes are taken as they are now.
+  std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                    LayerMask mask, bool queryTriggers) const;
+
+  std::size_t ColliderCount() const;
+  std::size_t RigidbodyCount() const;
+  // Tracked trigger pairs right now (for diagnostics and tests).
+  std::size_t TriggerContactCount() const { return triggerContacts_.size(); }
+
+  // One physics step; the hook calls it.
+  void Step(float dt);
+
+  // Tracking, by the components.
+  void Add(Collider& collider);
+  void Remove(Collider& collider);
+  void Add(Rigidbody& body);
+  void Remove(Rigidbody& body);
+
+ private:
+  struct Entry;
+  struct Contact {
+    std::uint64_t key;
+    Ref<Collider> a, b;
+    Vector3 point{0.0f};
+    Vector3 normal{0.0f};  // from b towards a
+  };
+  struct Notice {
+    enum Kind { TriggerExit, TriggerEnter, CollisionEnter } kind;
+    Contact contact;
+  };
+
+  void Integrate(float dt, std::vector<Entry>& entries);
+  void FindContacts(std::vector<Entry>& entries, std::vector<Contact>& triggers, std::vector<Contact>& collisions);
+  void Dispatch(const std::vector<Notice>& notices);
+  void DropContactsOf(const Collider& collider);
+
+  std::vector<Ref<Collider>> colliders_;
+  std::vector<Ref<Rigidbody>> bodies_;
+  std::vector<Contact> triggerContacts_;
+  std::vector<Contact> collisionContacts_;
+  std::unordered_set<std::uint64_t> triggerKeys_;
+  std::unordered_set<std::uint64_t> collisionKeys_;
+  Vector3 gravity_{0.0f, -9.81f, 0.0f};
+  std::optional<float> groundHeight_ = 0.0f;
+  bool dispatching_ = false;
+};
+
+// Queries and settings of the current World's physics.
+class Physics {
+ public:
+  static std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
+                                           float maxDistance = 1e30f,
+                                           LayerMask mask = LayerMask::DefaultRaycastLayers(),
+                                           bool queryTriggers = true);
+  static Vector3 Gravity();
+  static void SetGravity(const Vector3& gravity);
+};
+
+}  // namespace engine

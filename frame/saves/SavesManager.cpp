@@ -1,0 +1,176 @@
+#include "frame/saves/SavesManager.h"
+
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/io/PersistentFiles.h"
+#include "frame/saves/FileManager.h"
+
+namespace frame {
+namespace {
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+void SavesManager::Construct(engine::di::Named<"savesConfig", engine::Ref<SavesConfig>> savesConfig,
+                             engine::di::IObjectResolver& resolver) {
+  _saveManagerConfig = savesConfig.Value();
+  if (SavesConfig* config = _saveManagerConfig.Get())
+    for (const auto& converter : config->SavesConverters())
+      if (converter) resolver.Inject(static_cast<engine::Trackable&>(*converter));
+}
+
+bool SavesManager::SaveKeyData(const Alias& alias, const std::string& key, const std::string& serializedData) {
+  if (!_keysData.contains(alias.type) || _unreadFiles.contains(alias.type)) {
+    if (!AdoptFileTable(alias)) {
+      _keysData[alias.type][key] = serializedData;
+      _unreadFiles.insert(alias.type);
+      engine::Log::Error("{0} exists but cannot be read, so it is not replaced; the value of \"{1}\" is kept for this run",
+                         alias.fileName, key);
+      return false;
+    }
+  }
+  _keysData[alias.type][key] = serializedData;
+  bool serialized = false;
+  std::string text = SerializeKeys(alias, serialized);
+  if (!serialized || !FileManager::WriteToFile(alias.fileName, text)) return false;
+  engine::Log::Info(alias.fileName + " saved successful.");
+  return true;
+}
+
+std::string SavesManager::LoadKeyData(const Alias& alias, const std::string& key) {
+  auto found = _keysData.find(alias.type);
+  if (found == _keysData.end()) {
+    std::string text;
+    if (!FileManager::LoadFromFile(alias.fileName, text)) return {};
+    Table table;
+    if (DeserializeKeys(alias, text, table) == ReadResult::Nothing) return {};
+    found = _keysData.insert_or_assign(alias.type, std::move(table)).first;
+  }
+  Table& table = found->second;
+  if (!table.contains(key)) return {};
+  ConvertTable(alias, table);
+  return table.at(key);
+}
+
+void SavesManager::DeleteSaves(const Alias& alias) {
+  // Emptied even when never loaded: otherwise the next save would take the keys of a
+  // file that could not be deleted as its starting point.
+  _keysData[alias.type].clear();
+  _unreadFiles.erase(alias.type);
+  if (FileManager::DeleteFile(alias.fileName)) engine::Log::Info(alias.fileName + " deleted.");
+}
+
+bool SavesManager::AdoptFileTable(const Alias& alias) {
+  Table table;
+  if (FileManager::Contains(alias.fileName)) {
+    std::string text;
+    if (!FileManager::LoadFromFile(alias.fileName, text)) return false;
+    DeserializeKeys(alias, text, table);
+  }
+  // Values saved in this run are newer than the file's.
+  for (auto& [key, value] : _keysData[alias.type]) table[key] = std::move(value);
+  _keysData[alias.type] = std::move(table);
+  _unreadFiles.erase(alias.type);
+  return true;
+}
+
+void SavesManager::ConvertTable(const Alias& alias, Table& table) {
+  SavesConfig* config = _saveManagerConfig.Get();
+  if (!config) return;
+  std::vector<SavesConverter*> converters;
+  for (const auto& converter : config->SavesConverters())
+    if (converter && converter->AliasType() == alias.type) converters.push_back(converter.get());
+  if (converters.empty()) return;
+  Table converted;
+  for (const auto& [key, value] : table) {
+    std::string text = value;
+    for (SavesConverter* converter : converters) {
+      try {
+        text = converter->Convert(text);
+      } catch (const std::exception& e) {
+        engine::Log::Error("{0}: the value of \"{1}\" could not be converted, it is kept as stored: {2}",
+                           alias.fileName, key, e.what());
+      }
+    }
+    converted.emplace(key, std::move(text));
+  }
+  table = std::move(converted);
+}
+
+std::string SavesManager::SerializeKeys(const Alias& alias, bool& ok) {
+  engine::Json object = engine::Json::object();
+  for (const auto& [key, value] : _keysData[alias.type]) object[key] = value;
+  try {
+    std::string text = engine::DumpJson(object);
+    ok = true;
+    return text;
+  } catch (const engine::SerializationError& e) {
+    engine::Log::Error("{0} is not saved: {1}", alias.fileName, e.what());
+    ok = false;
+    return {};
+  }
+}
+
+SavesManager::ReadResult SavesManager::DeserializeKeys(const Alias& alias, const std::string& input, Table& table) {
+  table.clear();
+  if (IsBlank(input)) return ReadResult::Nothing;
+  engine::Json json;
+  try {
+    json = engine::ParseJson(input, alias.fileName);
+  } catch (const engine::SerializationError& e) {
+    // Nothing in it is readable: starting empty loses nothing once the copy is kept.
+    ReportDamagedFile(alias, e.what());
+    return ReadResult::Table;
+  }
+  if (json.is_null()) return ReadResult::Nothing;
+  if (!json.is_object()) {
+    ReportDamagedFile(alias, "expected a JSON object");
+    return ReadResult::Table;
+  }
+  std::string unreadable;
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    if (it.value().is_string())
+      table[it.key()] = it.value().get<std::string>();
+    else
+      unreadable += (unreadable.empty() ? "\"" : ", \"") + it.key() + "\"";
+  }
+  if (!unreadable.empty()) ReportDamagedFile(alias, "the values of " + unreadable + " are not texts");
+  return ReadResult::Table;
+}
+
+void SavesManager::ReportDamagedFile(const Alias& alias, const std::string& reason) {
+  std::string copy = SetAside(alias);
+  engine::Log::Error("{0} is damaged ({1}); {2}; its readable values are used", alias.fileName, reason, copy);
+}
+
+void SavesManager::ReportDamagedValue(const Alias& alias, const std::string& key, const std::string& reason) {
+  std::string copy = SetAside(alias);
+  engine::Log::Error("{0}: the value of \"{1}\" is damaged ({2}); {3}; the default is used", alias.fileName, key,
+                     reason, copy);
+}
+
+std::string SavesManager::SetAside(const Alias& alias) {
+  if (auto done = _setAside.find(alias.type); done != _setAside.end()) return done->second;
+  std::string note;
+  std::string error;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = alias.fileName + ".damaged" + (attempt == 0 ? "" : "." + std::to_string(attempt));
+    if (engine::io::Exists(name)) continue;
+    if (engine::io::CopyToNew(alias.fileName, name, error))
+      note = "a copy is kept as " + name;
+    else
+      note = "no copy could be kept (" + error + ")";
+    break;
+  }
+  if (note.empty()) note = "no copy could be kept (too many earlier copies)";
+  _setAside[alias.type] = note;
+  return note;
+}
+
+}  // namespace frame

@@ -1,0 +1,106 @@
+// Inspector events, the animator's parameters and the renderer's material slots.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/events/InspectorEvent.h"
+#include "engine/render/Renderers.h"
+#include "engine/runtime/World.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Lamp : public Component {
+ public:
+  void TurnOn() { g_calls.push_back("on " + GetGameObject().Name()); }
+};
+class Spotlight final : public Lamp {};
+class Switch : public Component {
+ public:
+  InspectorEvent onPress;
+  void Press() {
+    g_calls.push_back("press");
+    onPress.Clear();  // a call may change the event that runs it
+  }
+};
+
+TEST(InspectorEventTest, CallsRunInOrderOnLiveTargetsOfTheRegisteredClassOrASubclass) {
+  World world;
+  g_calls.clear();
+  InspectorEvent::RegisterMethod<&Lamp::TurnOn>("TurnOn");
+  InspectorEvent::RegisterMethod<&Switch::Press>("Press");
+
+  auto* lamp = GameObject::Create("lamp")->AddComponent<Lamp>();
+  auto* spot = GameObject::Create("spot")->AddComponent<Spotlight>();
+  auto* gone = GameObject::Create("gone")->AddComponent<Lamp>();
+  auto* button = GameObject::Create("button")->AddComponent<Switch>();
+  button->onPress.AddCall(Ref<Object>(button), "Press");
+  button->onPress.AddCall(Ref<Object>(spot), "TurnOn");
+  button->onPress.AddCall(Ref<Object>(gone), "TurnOn");
+  button->onPress.AddCall(Ref<Object>(lamp), "Press");
+  button->onPress.AddCall(nullptr, "TurnOn");
+  button->onPress.AddCall(Ref<Object>(lamp), "TurnOn");
+  Object::DestroyImmediate(gone);
+
+  LogCapture log;
+  button->onPress.Invoke();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"press", "on spot", "on lamp"}));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+  EXPECT_NE(log.Lines()[0].text.find("\"Press\""), std::string::npos);
+  EXPECT_TRUE(button->onPress.IsEmpty());
+}
+
+TEST(AnimatorTest, DampedFloatsSettleOnTheTargetWithoutOvershoot) {
+  World world;
+  auto* animator = GameObject::Create("hero")->AddComponent<Animator>();
+  EXPECT_EQ(animator->GetFloat("MovementSpeed"), 0);
+  EXPECT_FALSE(animator->LastFloatRequest("MovementSpeed"));
+
+  float previous = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    animator->SetFloat("MovementSpeed", 1, 0.1f, 1.0f / 60);
+    float value = animator->GetFloat(Animator::StringToHash("MovementSpeed"));
+    EXPECT_GE(value, previous);
+    EXPECT_LE(value, 1.0f);
+    previous = value;
+    if (frame == 5) {
+      EXPECT_GT(value, 0.5f) << "a tenth of a second covers most of the way";
+    }
+  }
+  EXPECT_NEAR(previous, 1.0f, 1e-3f);
+  EXPECT_EQ(animator->LastFloatRequest("MovementSpeed")->dampTime, 0.1f);
+
+  animator->SetFloat("MovementSpeed", 0.25f, 0, 1.0f / 60);
+  EXPECT_EQ(animator->GetFloat("MovementSpeed"), 0.25f);
+
+  animator->SetTrigger("Trigger");
+  animator->SetTrigger("Trigger");
+  EXPECT_TRUE(animator->IsTriggerSet("Trigger"));
+  animator->ResetTrigger("Trigger");
+  EXPECT_FALSE(animator->IsTriggerSet("Trigger"));
+  EXPECT_EQ(animator->TriggerCount("Trigger"), 2);
+}
+
+TEST(RendererTest, MaterialsIsACopyAndTheSharedMaterialIsTheFirstSlot) {
+  World world;
+  Material brick("brick"), glass("glass");
+  auto* renderer = GameObject::Create("wall")->AddComponent<MeshRenderer>();
+  EXPECT_FALSE(renderer->SharedMaterial());
+  renderer->SetSharedMaterial(Ref<Material>(brick));
+  std::vector<Ref<Material>> slots = renderer->Materials();
+  slots.push_back(Ref<Material>(glass));
+  EXPECT_EQ(renderer->MaterialCount(), 1);
+  renderer->SetMaterials(slots);
+  renderer->SetSharedMaterial(Ref<Material>(glass));
+  EXPECT_EQ(renderer->Materials()[0].Get(), &glass);
+  EXPECT_EQ(renderer->Materials()[1].Get(), &glass);
+}
+
+}  // namespace
