@@ -57,6 +57,17 @@ class CompositionTest : public ::testing::Test {
     return *scope;
   }
 
+  // A scope whose only installer is the game manager's, with its relay template.
+  frame::GameScope& MakeGameManagerScope() {
+    frame::GameScope& scope = MakeScope();
+    GameObject* templateRoot = world.CreateObject("GameEvents", nullptr, nullptr, true);
+    templateRoot->AddComponent<frame::GameEventsProvider>();
+    auto installer = std::make_shared<frame::GameManagerInstaller>();
+    installer->_prefab = Ref<GameObject>(templateRoot);
+    scope._managersInstallers.push_back(installer);
+    return scope;
+  }
+
   World world;
   DataFiles data{world};
 };
@@ -79,12 +90,7 @@ TEST_F(CompositionTest, InitializeRunsInInstallerOrderAndAFailingOneDoesNotStopT
 }
 
 TEST_F(CompositionTest, GameManagerRelaysQuitAndPauseUntilTheScopeIsDisposed) {
-  frame::GameScope& scope = MakeScope();
-  GameObject* templateRoot = world.CreateObject("GameEvents", nullptr, nullptr, true);
-  templateRoot->AddComponent<frame::GameEventsProvider>();
-  auto installer = std::make_shared<frame::GameManagerInstaller>();
-  installer->_prefab = Ref<GameObject>(templateRoot);
-  scope._managersInstallers.push_back(installer);
+  frame::GameScope& scope = MakeGameManagerScope();
   LogCapture log;
   scope.Build();
   EXPECT_EQ(log.Count("Game Manager Installed"), 1u);
@@ -105,12 +111,7 @@ TEST_F(CompositionTest, GameManagerRelaysQuitAndPauseUntilTheScopeIsDisposed) {
 }
 
 TEST_F(CompositionTest, QuitRaisesTheProviderThenTheManagerOnce) {
-  frame::GameScope& scope = MakeScope();
-  GameObject* templateRoot = world.CreateObject("GameEvents", nullptr, nullptr, true);
-  templateRoot->AddComponent<frame::GameEventsProvider>();
-  auto installer = std::make_shared<frame::GameManagerInstaller>();
-  installer->_prefab = Ref<GameObject>(templateRoot);
-  scope._managersInstallers.push_back(installer);
+  frame::GameScope& scope = MakeGameManagerScope();
   scope.Build();
   auto manager = scope.Container()->Resolve<frame::GameManager>();
   auto* provider = world.PersistentScene().RootObjects().back()->GetComponent<frame::GameEventsProvider>();
