@@ -7,7 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/World.h"
 #include "engine/serialization/DataFiles.h"
-#include "frame/RegisterTypes.h"
+#include "engine/async/Task.h"
+#include "engine/di/LifetimeScope.h"
+#include "frame/levels/LevelsManager.h"
+#include "presentation/RegisterTypes.h"
 
 namespace app {
 
@@ -18,7 +21,7 @@ int RunGame(const GameOptions& options) {
     engine::Log::Error("Cannot create the data folder {}: {}", options.dataDir.string(), ec.message());
     return 1;
   }
-  frame::RegisterTypes();
+  presentation::RegisterTypes();
 
   engine::WorldSettings settings;
   settings.assetsRoot = options.assets;
@@ -33,10 +36,21 @@ int RunGame(const GameOptions& options) {
     engine::Log::Error("Cannot start: {}", e.what());
     return 1;
   }
-  if (options.seconds)
-    world.StepSeconds(*options.seconds);
-  else
-    world.StepFrames(options.frames);
+  int frames = options.seconds ? static_cast<int>(*options.seconds / settings.frameTime + 0.5) : options.frames;
+  bool nextLevelAsked = false;
+  for (int i = 0; i < frames; ++i) {
+    world.Step();
+    if (options.nextLevel && !nextLevelAsked) {
+      auto* scope = engine::di::LifetimeScope::Root();
+      if (scope && scope->IsBuilt()) {
+        nextLevelAsked = true;
+        if (auto levels = scope->Container()->TryResolve<frame::LevelsManager>())
+          levels->LoadNextLevel().Forget();
+        else
+          engine::Log::Warning("--next-level: the game has no levels manager");
+      }
+    }
+  }
   world.Quit();
   engine::Log::Info("Ran {} frames ({:.2f} s of game time).", engine::Time::FrameCount(), engine::Time::TimeAsDouble());
   return 0;

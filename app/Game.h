@@ -14,6 +14,8 @@ struct GameOptions {
   int frames = 600;
   std::optional<double> seconds;
   std::string firstScene = "Scenes/Boot";
+  // Raise the level and load the next one as soon as the first load has ended.
+  bool nextLevel = false;
 };
 
 // Builds the world, loads the first scene and runs the frames; then raises the quit

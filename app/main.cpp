@@ -17,6 +17,7 @@ void PrintHelp() {
                "  --seed N         the seed of the run's random source (default 12345)\n"
                "  --frames N       frames to simulate (default 600)\n"
                "  --seconds S      simulated seconds to run instead of a frame count\n"
+               "  --next-level     raise the level and load the next one after the first load\n"
                "  --help           this text\n";
 }
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
       if (arg == "--help" || arg == "-h") {
         PrintHelp();
         return 0;
+      } else if (arg == "--next-level") {
+        options.nextLevel = true;
       } else if (arg == "--assets") {
         options.assets = value().value();
       } else if (arg == "--data-dir") {

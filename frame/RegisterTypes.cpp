@@ -5,6 +5,7 @@
 #include "frame/composition/GameManager.h"
 #include "frame/composition/GameManagerInstaller.h"
 #include "frame/composition/GameScope.h"
+#include "frame/loading/RegisterLoadingTypes.h"
 #include "frame/saves/RegisterSavesTypes.h"
 #include "fundamentals/attributes/RegisterTypes.h"
 
@@ -14,6 +15,7 @@ void RegisterTypes() {
   fundamentals::RegisterTypes();
   RegisterAssetsTypes();
   RegisterSavesTypes();
+  RegisterLoadingTypes();
   engine::RegisterClass<LoadInitialScene>("Implementations.Frame.LoadInitialScene, Frame");
   engine::RegisterClass<BootstrapController>("Implementations.Frame.BootstrapController, Frame");
   engine::RegisterClass<GameScope>("Implementations.Frame.GameScope, Frame");

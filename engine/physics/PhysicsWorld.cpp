@@ -392,7 +392,10 @@ void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact
   std::vector<std::pair<std::uint64_t, int>> cells;
   std::vector<int> oversized;
   CellRange all{{kCellLimit, kCellLimit, kCellLimit}, {-kCellLimit, -kCellLimit, -kCellLimit}};
+  Aabb reach = entries[query.front()].shape.bounds;
   for (int q : query) {
+    reach.min = glm::min(reach.min, entries[q].shape.bounds.min);
+    reach.max = glm::max(reach.max, entries[q].shape.bounds.max);
     CellRange r = RangeOf(entries[q].shape.bounds, inverse);
     for (int i = 0; i < 3; ++i) {
       all.lo[i] = std::min(all.lo[i], r.lo[i]);
@@ -443,6 +446,7 @@ void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact
 
   for (std::size_t n = 0; n < entries.size(); ++n) {
     int i = static_cast<int>(n);
+    if (!entries[i].shape.bounds.Overlaps(reach, kContactOffset)) continue;  // far from every body
     CellRange r = RangeOf(entries[i].shape.bounds, inverse);
     for (int k = 0; k < 3; ++k) {
       r.lo[k] = std::max(r.lo[k], all.lo[k]);

@@ -106,7 +106,6 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
   std::unordered_set<std::uint64_t> collisionKeys_;
   Vector3 gravity_{0.0f, -9.81f, 0.0f};
   std::optional<float> groundHeight_ = 0.0f;
-  bool dispatching_ = false;
 };
 
 // Queries and settings of the current World's physics.

@@ -3,8 +3,11 @@
 #include "engine/di/Installer.h"
 #include "engine/di/LifetimeScope.h"
 #include "engine/di/RegisterClass.h"
+#include "engine/input/RegisterInputTypes.h"
+#include "engine/navigation/RegisterNavigationTypes.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/render/RegisterRenderTypes.h"
+#include "engine/ui/RegisterUiTypes.h"
 
 #include <cmath>
 
@@ -26,6 +29,9 @@ void RegisterEngineTypes() {
   RegisterClass<di::LifetimeScope>("Engine.LifetimeScope, Engine");
   RegisterRenderTypes();
   RegisterPhysicsTypes();
+  RegisterNavigationTypes();
+  RegisterUiTypes();
+  RegisterInputTypes();
 }
 
 namespace {

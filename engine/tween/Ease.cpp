@@ -13,7 +13,7 @@ float Cubic(float t) { return t * t * t; }
 float Quart(float t) { return t * t * t * t; }
 }  // namespace
 
-float Evaluate(Ease ease, float t) {
+float ApplyEase(Ease ease, float t) {
   switch (ease) {
     case Ease::Linear:
       return t;

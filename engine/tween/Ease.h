@@ -19,6 +19,6 @@ enum class Ease {
 };
 
 // Every preset gives 0 at 0 and 1 at 1.
-float Evaluate(Ease ease, float t);
+float ApplyEase(Ease ease, float t);
 
 }  // namespace engine

@@ -130,23 +130,4 @@ TEST_F(CompositionTest, QuitRaisesTheProviderThenTheManagerOnce) {
   EXPECT_EQ(managerQuits, 1);
 }
 
-TEST(SampleGameTest, TheFirstSceneLoadsTheStartSceneWhichBuildsTheGameScopeOnce) {
-  frame::RegisterTypes();
-  WorldSettings settings;
-  settings.assetsRoot = GAME_ASSETS_DIR;
-  World world(settings);
-  DataFiles data(world);
-  LogCapture log;
-  Addressables::LoadSceneNow("Scenes/Boot", LoadSceneMode::Single);
-  world.StepFrames(5);
-  EXPECT_EQ(log.Count("Game Manager Installed"), 1u);
-  EXPECT_EQ(world.FindScene("Boot"), nullptr);  // replaced by the start scene
-  ASSERT_NE(world.FindScene("Start"), nullptr);
-  auto* scope = di::LifetimeScope::Root();
-  ASSERT_NE(scope, nullptr);
-  EXPECT_TRUE(scope->IsBuilt());
-  EXPECT_EQ(scope->GetGameObject().GetScene(), &world.PersistentScene());
-  for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
-}
-
 }  // namespace

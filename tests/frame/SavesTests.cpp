@@ -302,8 +302,8 @@ TEST_F(SavesTest, ValueOfWrongTypeGivesTheDefaultAndKeepsTheOtherKeys) {
 }
 
 TEST_F(SavesTest, ConverterFromTheConfigAssetIsInjectedAndTouchesOnlyItsAlias) {
-  DataFiles data(world_);
-  Ref<frame::SavesConfig> config = data.LoadDataAsset<frame::SavesConfig>("Configs/SavesConfig");
+  frame::SavesConfig configAsset;  // the sample config names converters of higher layers
+  Ref<frame::SavesConfig> config(&configAsset);
   auto converter = std::make_shared<PrefixConverter>();
   config->_savesConverters.push_back(converter);
   config->_savesConverters.push_back(nullptr);

@@ -1,0 +1,435 @@
+// Physics: trigger and collision notices against the physics step, exact shape
+// tests, the broad phase, ray casts, falling bodies, and colliders in data files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/runtime/World.h"
+#include "engine/serialization/DataFiles.h"
+#include "engine/serialization/EngineTypes.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+void Trace(const std::string& s) {
+  if (g_trace) g_trace->push_back(s);
+}
+
+// Writes every contact notice its object receives.
+class Recorder : public Component {
+ public:
+  std::vector<Collision> collisions;
+
+ protected:
+  void OnTriggerEnter(Collider& other) override { Trace(GetGameObject().Name() + ".enter(" + other.GetGameObject().Name() + ")"); }
+  void OnTriggerExit(Collider& other) override { Trace(GetGameObject().Name() + ".exit(" + other.GetGameObject().Name() + ")"); }
+  void OnCollisionEnter(const Collision& c) override {
+    collisions.push_back(c);
+    Trace(GetGameObject().Name() + ".hit(" + c.collider->GetGameObject().Name() + ")");
+  }
+};
+
+class Clock : public Component {
+ protected:
+  void FixedUpdate() override { Trace("fixed"); }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_trace = &trace; }
+  void TearDown() override { g_trace = nullptr; }
+
+  GameObject* Make(const std::string& name, const Vector3& position, Transform* parent = nullptr) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->GetTransform().SetPosition(position);
+    o->AddComponent<Recorder>();
+    return o;
+  }
+  BoxCollider* Box(GameObject* o, const Vector3& size, bool trigger = false) {
+    auto* c = o->AddComponent<BoxCollider>();
+    c->SetSize(size);
+    c->SetIsTrigger(trigger);
+    return c;
+  }
+  SphereCollider* Sphere(GameObject* o, float radius, bool trigger = false) {
+    auto* c = o->AddComponent<SphereCollider>();
+    c->SetRadius(radius);
+    c->SetIsTrigger(trigger);
+    return c;
+  }
+  Rigidbody* Body(GameObject* o, bool kinematic) {
+    auto* b = o->AddComponent<Rigidbody>();
+    b->SetIsKinematic(kinematic);
+    return b;
+  }
+  // Steps frame by frame until a physics step has run, then to the end of that frame.
+  void StepPhysics() {
+    double before = Time::State().fixedTime;
+    for (int i = 0; i < 10 && Time::State().fixedTime == before; ++i) world.Step();
+  }
+  std::vector<std::string> Since(std::size_t mark) const {
+    return std::vector<std::string>(trace.begin() + static_cast<long>(mark), trace.end());
+  }
+
+  std::vector<std::string> trace;
+  World world;
+};
+
+// ---------------------------------------------------------------- notices
+
+TEST_F(PhysicsTest, TriggerEnterAndExitComeAfterTheStepThatSeesTheChange) {
+  GameObject::Create("clock")->AddComponent<Clock>();
+  GameObject* zone = Make("zone", {0, 0, 0});
+  Box(zone, {2, 2, 2}, true);
+  GameObject* mover = Make("mover", {5, 0, 0});
+  Sphere(mover, 0.5f);
+  Body(mover, true);
+  world.StepFrames(4);
+  trace.clear();
+
+  mover->GetTransform().SetPosition({1.2f, 0, 0});  // overlaps from now on
+  EXPECT_TRUE(trace.empty());
+  StepPhysics();
+  EXPECT_EQ(trace, (std::vector<std::string>{"fixed", "zone.enter(mover)", "mover.enter(zone)"}));
+
+  trace.clear();
+  world.StepFrames(6);  // staying inside sends nothing more
+  for (auto& line : trace) EXPECT_EQ(line, "fixed");
+
+  trace.clear();
+  mover->GetTransform().SetPosition({1.6f, 0, 0});  // just clear of the box
+  StepPhysics();
+  EXPECT_EQ(trace, (std::vector<std::string>{"fixed", "zone.exit(mover)", "mover.exit(zone)"}));
+}
+
+TEST_F(PhysicsTest, TriggerNoticesNeedARigidBodyOnTheObjectOrAParent) {
+  GameObject* zone = Make("zone", {0, 0, 0});
+  Box(zone, {2, 2, 2}, true);
+  GameObject* mover = Make("mover", {0.5f, 0, 0});
+  Sphere(mover, 0.5f);
+  world.StepFrames(6);
+  EXPECT_TRUE(trace.empty());
+
+  GameObject* carrier = Make("carrier", {10, 0, 0});
+  Body(carrier, true);
+  mover->GetTransform().SetParent(&carrier->GetTransform());
+  StepPhysics();
+  // The body's object hears its child collider's contacts too.
+  EXPECT_EQ(trace, (std::vector<std::string>{"zone.enter(mover)", "mover.enter(zone)", "carrier.enter(zone)"}));
+}
+
+TEST_F(PhysicsTest, DeactivatedOrDestroyedCollidersLeaveWithoutExitAndReenterWhenBack) {
+  GameObject* zone = Make("zone", {0, 0, 0});
+  Box(zone, {2, 2, 2}, true);
+  GameObject* mover = Make("mover", {0, 0, 0});
+  Sphere(mover, 0.5f);
+  Body(mover, true);
+  StepPhysics();
+  EXPECT_EQ(trace, (std::vector<std::string>{"zone.enter(mover)", "mover.enter(zone)"}));
+  PhysicsWorld& physics = *PhysicsWorld::Find(world);
+  EXPECT_EQ(physics.TriggerContactCount(), 1u);
+
+  trace.clear();
+  mover->SetActive(false);
+  EXPECT_EQ(physics.TriggerContactCount(), 0u);
+  world.StepFrames(6);
+  EXPECT_TRUE(trace.empty());
+
+  mover->SetActive(true);
+  StepPhysics();
+  EXPECT_EQ(trace, (std::vector<std::string>{"zone.enter(mover)", "mover.enter(zone)"}));
+
+  trace.clear();
+  mover->GetComponent<SphereCollider>()->SetEnabled(false);
+  world.StepFrames(6);
+  mover->GetComponent<SphereCollider>()->SetEnabled(true);
+  StepPhysics();
+  EXPECT_EQ(trace, (std::vector<std::string>{"zone.enter(mover)", "mover.enter(zone)"}));
+
+  trace.clear();
+  Object::Destroy(mover);
+  world.StepFrames(6);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(physics.ColliderCount(), 1u);
+}
+
+TEST_F(PhysicsTest, RemovingTheRigidBodyEndsTheContactWithAnExit) {
+  GameObject* zone = Make("zone", {0, 0, 0});
+  Box(zone, {2, 2, 2}, true);
+  GameObject* mover = Make("mover", {0, 0, 0});
+  Sphere(mover, 0.5f);
+  Rigidbody* body = Body(mover, true);
+  StepPhysics();
+  trace.clear();
+  Object::DestroyImmediate(body);
+  StepPhysics();
+  EXPECT_EQ(trace, (std::vector<std::string>{"zone.exit(mover)", "mover.exit(zone)"}));
+}
+
+TEST_F(PhysicsTest, AFallingBodyHitsTheGroundColliderOnceAndRestsOnIt) {
+  GameObject* ground = Make("ground", {0, -0.5f, 0});
+  ground->SetLayer(5);
+  Box(ground, {20, 1, 20});
+  GameObject* ball = Make("ball", {0, 3, 0});
+  ball->SetLayer(2);
+  Sphere(ball, 0.5f);
+  Rigidbody* body = Body(ball, false);
+  world.StepSeconds(2);
+
+  EXPECT_EQ(trace, (std::vector<std::string>{"ground.hit(ball)", "ball.hit(ground)"}));
+  Recorder* seen = ball->GetComponent<Recorder>();
+  ASSERT_EQ(seen->collisions.size(), 1u);
+  EXPECT_EQ(seen->collisions[0].layer, 5);
+  EXPECT_NEAR(seen->collisions[0].point.y, 0.0f, 0.02f);
+  EXPECT_NEAR(seen->collisions[0].normal.y, 1.0f, 1e-3f);
+  EXPECT_EQ(ground->GetComponent<Recorder>()->collisions[0].layer, 2);
+
+  EXPECT_NEAR(body->Position().y, 0.5f, 1e-3f);
+  EXPECT_EQ(body->Velocity(), Vector3(0.0f));
+  EXPECT_TRUE(body->IsGrounded());
+}
+
+TEST_F(PhysicsTest, ABodyRestsOnTheGroundPlaneOrOnASolidColliderBelowIt) {
+  struct Case {
+    const char* name;
+    bool withStand;
+    bool standIsTrigger;
+    float restY;
+  };
+  for (const Case& c : {Case{"plane", false, false, 0.25f}, Case{"stand", true, false, 1.25f},
+                        Case{"trigger stand", true, true, 0.25f}}) {
+    World w;
+    GameObject* stand = nullptr;
+    if (c.withStand) {
+      stand = GameObject::Create("stand");
+      stand->GetTransform().SetPosition({0, 0.5f, 0});
+      Box(stand, {1, 1, 1}, c.standIsTrigger);
+    }
+    GameObject* ball = GameObject::Create("ball");
+    ball->GetTransform().SetPosition({0.2f, 4, 0});
+    Sphere(ball, 0.25f);
+    Rigidbody* body = Body(ball, false);
+    w.StepSeconds(0.5);
+    EXPECT_GT(body->Position().y, c.restY + 0.5f) << c.name;  // still falling
+    EXPECT_LT(body->Velocity().y, -3.0f) << c.name;
+    w.StepSeconds(2);
+    EXPECT_NEAR(body->Position().y, c.restY, 1e-3f) << c.name;
+    EXPECT_NEAR(body->Position().x, 0.2f, 1e-5f) << c.name;
+    EXPECT_EQ(body->Velocity(), Vector3(0.0f)) << c.name;
+  }
+}
+
+TEST_F(PhysicsTest, ForcesAndMovesApplyInThePhysicsStep) {
+  GameObject* o = GameObject::Create("o");
+  o->GetTransform().SetPosition({0, 10, 0});
+  Rigidbody* body = Body(o, false);
+  body->SetUseGravity(false);
+  body->AddForce({3, 0, 0}, ForceMode::VelocityChange);
+  EXPECT_EQ(body->Velocity(), Vector3(3, 0, 0));  // at once
+  body->AddForce({0, 0, 100}, ForceMode::Force);  // 2 m/s after one 0.02 s step of a 1 kg body
+  EXPECT_EQ(body->Velocity(), Vector3(3, 0, 0));
+  StepPhysics();
+  EXPECT_NEAR(body->Velocity().z, 2.0f, 1e-5f);
+  EXPECT_NEAR(body->Position().x, 0.06f, 1e-5f);
+
+  Rigidbody* kinematic = Body(GameObject::Create("k"), true);
+  kinematic->AddForce({1, 0, 0}, ForceMode::VelocityChange);
+  EXPECT_EQ(kinematic->Velocity(), Vector3(0.0f));
+  kinematic->MovePosition({4, 5, 6});
+  EXPECT_EQ(kinematic->Position(), Vector3(0.0f));
+  StepPhysics();
+  EXPECT_EQ(kinematic->Position(), Vector3(4, 5, 6));
+}
+
+// ---------------------------------------------------------------- shapes
+
+TEST_F(PhysicsTest, ShapeOverlapIsExactAtTheBoundary) {
+  // Each case places the second shape at the touching distance along a direction,
+  // then a hair inside (overlap) and a hair outside (none).
+  struct Case {
+    const char* name;
+    Vector3 boxEuler, boxScale;
+    Vector3 direction;  // from the box centre, world space
+    float touching;     // centre distance at which the sphere of radius 0.5 touches
+  };
+  const float root2 = std::sqrt(2.0f);
+  const Case cases[] = {
+      {"face", {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, 1.5f},
+      {"rotated face", {0, 30, 0}, {1, 1, 1}, math::Euler(0, 30, 0) * Vector3(1, 0, 0), 1.5f},
+      {"rotated edge", {0, 45, 0}, {1, 1, 1}, {1, 0, 0}, 0.5f + root2},
+      {"scaled face", {0, 90, 0}, {2, 1, 1}, {0, 0, -1}, 2.5f},
+      {"corner", {0, 0, 0}, {1, 1, 1}, math::Normalize(Vector3(1, 1, 1)), 0.5f + std::sqrt(3.0f)},
+  };
+  for (const Case& c : cases) {
+    for (float offset : {-2e-3f, 2e-3f}) {
+      World w;
+      GameObject* box = GameObject::Create("box");
+      box->GetTransform().SetLocalEulerAngles(c.boxEuler);
+      box->GetTransform().SetLocalScale(c.boxScale);
+      auto* b = Box(box, {2, 2, 2});
+      GameObject* ball = GameObject::Create("ball");
+      ball->GetTransform().SetPosition(c.direction * (c.touching + offset));
+      auto* s = Sphere(ball, 0.5f);
+      EXPECT_EQ(physics::Overlap(b->GetWorldShape(), s->GetWorldShape()), offset < 0) << c.name << " " << offset;
+    }
+  }
+
+  // Capsules against each kind, through the same boundary rule.
+  using physics::WorldShape;
+  WorldShape capsule = WorldShape::Capsule({0, -1, 0}, {0, 1, 0}, 0.5f);
+  WorldShape tilted = WorldShape::Box({0, 0, 0}, math::Euler(0, 0, 45), Vector3(1));
+  for (float offset : {-2e-3f, 2e-3f}) {
+    bool in = offset < 0;
+    EXPECT_EQ(physics::Overlap(capsule, WorldShape::Sphere({0, 2.0f + offset, 0}, 0.5f)), in);
+    EXPECT_EQ(physics::Overlap(capsule, WorldShape::Capsule({1.0f + offset, 0, -3}, {1.0f + offset, 0, 3}, 0.5f)), in);
+    // The tilted box's corner points along x at sqrt 2: the capsule's side touches it.
+    WorldShape side = WorldShape::Capsule({std::sqrt(2.0f) + 0.5f + offset, -2, 0}, {std::sqrt(2.0f) + 0.5f + offset, 2, 0}, 0.5f);
+    EXPECT_EQ(physics::Overlap(side, tilted), in);
+    WorldShape end = WorldShape::Capsule({0, std::sqrt(2.0f) + 0.5f + offset, 0}, {0, 5, 0}, 0.5f);
+    EXPECT_EQ(physics::Overlap(end, tilted), in);
+  }
+  EXPECT_TRUE(physics::Overlap(WorldShape::Box({1.9f, 0, 0}, math::Euler(0, 0, 45), Vector3(1)), tilted, 0));
+  EXPECT_FALSE(physics::Overlap(WorldShape::Box({2 * std::sqrt(2.0f) + 2e-3f, 0, 0}, math::Euler(0, 0, 45), Vector3(1)),
+                                tilted));
+}
+
+TEST_F(PhysicsTest, BroadPhaseFindsEveryOverlappingPairThatExactTestsFind) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-20, 20), size(0.2f, 3), angle(0, 360);
+  std::vector<Collider*> all;
+  for (int i = 0; i < 300; ++i) {
+    GameObject* o = GameObject::Create("s" + std::to_string(i));
+    o->GetTransform().SetPosition({pos(rng), pos(rng) * 0.2f, pos(rng)});
+    o->GetTransform().SetLocalEulerAngles({0, angle(rng), 0});
+    if (i % 3 == 0)
+      all.push_back(Sphere(o, size(rng) * 0.5f, true));
+    else
+      all.push_back(Box(o, {size(rng), size(rng), size(rng)}, true));
+  }
+  all.push_back(Box(GameObject::Create("huge"), {200, 1, 200}, true));  // spans far more than any cell
+  std::vector<Collider*> movers;
+  GameObject* raft = GameObject::Create("raft");  // a body wider than any cell
+  Body(raft, true);
+  movers.push_back(Box(raft, {30, 1, 30}));
+  all.push_back(movers.back());
+  for (int i = 0; i < 40; ++i) {
+    GameObject* o = GameObject::Create("m" + std::to_string(i));
+    o->GetTransform().SetPosition({pos(rng), pos(rng) * 0.2f, pos(rng)});
+    auto* c = i % 2 ? static_cast<Collider*>(Sphere(o, size(rng) * (i % 7 == 0 ? 4.0f : 0.5f))) : Box(o, {size(rng), 1, size(rng)});
+    Body(o, true);
+    movers.push_back(c);
+    all.push_back(c);
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (Collider* m : movers) m->GetTransform().Translate({pos(rng) * 0.1f, 0, pos(rng) * 0.1f});
+    StepPhysics();
+    std::vector<physics::WorldShape> shapes;
+    for (Collider* c : all) shapes.push_back(c->GetWorldShape());
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+      for (std::size_t j = i + 1; j < all.size(); ++j) {
+        bool bodyI = all[i]->AttachedRigidbody(), bodyJ = all[j]->AttachedRigidbody();
+        bool trigger = all[i]->IsTrigger() || all[j]->IsTrigger();
+        if (trigger && (bodyI || bodyJ) && physics::Overlap(shapes[i], shapes[j])) ++expected;
+      }
+    EXPECT_GT(expected, 40u);
+    EXPECT_EQ(PhysicsWorld::Find(world)->TriggerContactCount(), expected) << "round " << round;
+  }
+}
+
+// ---------------------------------------------------------------- ray casts
+
+TEST_F(PhysicsTest, RaycastReturnsTheNearestHitOfTheAskedLayers) {
+  GameObject* trigger = Make("trigger", {0, 0, 2});
+  Sphere(trigger, 0.5f, true);
+  GameObject* ball = Make("ball", {0, 0, 5});
+  Sphere(ball, 0.5f);
+  GameObject* wall = Make("wall", {0, 0, 10});
+  wall->SetLayer(3);
+  Box(wall, {4, 4, 1});
+  GameObject* ignored = Make("ignored", {0, 0, 1});
+  ignored->SetLayer(2);  // left out of the default mask
+  Sphere(ignored, 0.2f);
+
+  auto hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->GetGameObject().Name(), "trigger");
+  EXPECT_NEAR(hit->distance, 1.5f, 1e-5f);
+
+  hit = Physics::Raycast({0, 0, 0}, {0, 0, 2}, 100, LayerMask::DefaultRaycastLayers(), false);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->GetGameObject().Name(), "ball");
+  EXPECT_TRUE(math::Approximately(hit->point, {0, 0, 4.5f}));
+  EXPECT_TRUE(math::Approximately(hit->normal, {0, 0, -1}));
+
+  hit = Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, LayerMask::Of({3}));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->GetGameObject().Name(), "wall");
+  EXPECT_NEAR(hit->distance, 9.5f, 1e-5f);
+
+  hit = Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4, LayerMask::Everything(), false);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->GetGameObject().Name(), "ignored");
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4, LayerMask::DefaultRaycastLayers(), false));
+  EXPECT_FALSE(Physics::Raycast({0, 0, 5}, {0, 0, 1}, 3, LayerMask::DefaultRaycastLayers(), false));  // starts inside the ball
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}));
+}
+
+// ---------------------------------------------------------------- data files
+
+TEST_F(PhysicsTest, CollidersAndBodiesAreAuthoredInDataFilesAndCopied) {
+  RegisterEngineTypes();
+  auto root = std::filesystem::temp_directory_path() / ("physics_tests_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "Scenes");
+  std::ofstream(root / "Scenes" / "Drop.json") << R"({"kind": "scene", "objects": [
+    {"name": "zone", "position": [0, 1, 0], "components": [
+      {"$type": "Engine.BoxCollider, Engine", "isTrigger": true, "center": [0, 0, 0], "size": [2, 2, 2]}]},
+    {"name": "ball", "position": [0, 4, 0], "components": [
+      {"$type": "Engine.SphereCollider, Engine", "radius": 0.25},
+      {"$type": "Engine.Rigidbody, Engine", "mass": 2, "drag": 0.5, "useGravity": true, "isKinematic": false}]},
+    {"name": "pill", "position": [9, 0, 0], "components": [
+      {"$type": "Engine.CapsuleCollider, Engine", "radius": 0.3, "height": 1.5, "direction": 2, "enabled": false}]}
+  ]})";
+  {
+    WorldSettings settings;
+    settings.assetsRoot = root;
+    World w(settings);
+    DataFiles files(w);
+    files.LoadSceneInto("Scenes/Drop", *w.ActiveScene());
+    w.CommitBatch();
+    auto* ball = w.FindObject("ball")->GetComponent<Rigidbody>();
+    EXPECT_EQ(ball->Mass(), 2.0f);
+    EXPECT_EQ(ball->Drag(), 0.5f);
+    auto* pill = w.FindObject("pill")->GetComponent<CapsuleCollider>();
+    EXPECT_EQ(pill->Direction(), 2);
+    EXPECT_EQ(pill->Height(), 1.5f);
+    EXPECT_FALSE(pill->Enabled());
+    EXPECT_EQ(PhysicsWorld::Find(w)->ColliderCount(), 2u);
+
+    GameObject* copy = files.CloneObject(*w.FindObject("zone"));
+    w.CommitBatch();
+    auto* box = copy->GetComponent<BoxCollider>();
+    EXPECT_TRUE(box->IsTrigger());
+    EXPECT_EQ(box->Size(), Vector3(2, 2, 2));
+
+    w.StepSeconds(2);  // falls through both triggers onto the ground plane
+    EXPECT_NEAR(ball->Position().y, 0.25f, 1e-3f);
+    EXPECT_EQ(PhysicsWorld::Find(w)->TriggerContactCount(), 2u);
+  }
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "units/RegisterTypes.h"
+
+#include <string>
+
+#include "economy/RegisterTypes.h"
+#include "engine/di/RegisterClass.h"
+#include "engine/serialization/TypeRegistry.h"
+#include "units/input/InputManagerInstaller.h"
+#include "units/input/Interactable.h"
+#include "units/input/PointerComposite.h"
+
+namespace units {
+namespace {
+
+// "Implementations.Units.<class>, Units".
+template <class T>
+void Add(const char* name) {
+  engine::RegisterClass<T>(std::string("Implementations.Units.") + name + ", Units");
+}
+
+}  // namespace
+
+void RegisterTypes() {
+  economy::RegisterTypes();
+  PointerComposite::Register();
+  Add<Interactable>("Interactable");
+  Add<InputManagerInstaller>("InputManagerInstaller");
+}
+
+}  // namespace units
