@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "economy/RegisterMarketTypes.h"
 #include "economy/containers/ContainerAttributes.h"
 #include "economy/containers/IItemsContainer.h"
 #include "economy/containers/ItemsContainers.h"
 #include "economy/containers/SimpleItemProviders.h"
 #include "economy/interplay/IInterplayObject.h"
+#include "economy/interplay/RegisterInterplayTypes.h"
 #include "economy/inventory/InventoryCheat.h"
 #include "economy/inventory/InventoryConfig.h"
 #include "economy/inventory/InventoryDatabaseConverter.h"
@@ -48,6 +50,7 @@ void RegisterTypes() {
   Add<ItemsManagerInstaller>("ItemsManagerInstaller");
 
   Add<IInterplayObject>("IInterplayObject");
+  RegisterInterplayTypes();
   Add<IItemProvider>("IItemProvider");
   Add<IItemReceiver>("IItemReceiver");
   Add<IItemsContainer>("IItemsContainer");
@@ -73,6 +76,8 @@ void RegisterTypes() {
   Add<InventoryDatabaseConverter>("InventoryDatabaseConverter");
   Add<InventoryCheat>("InventoryCheat");
   Add<InventoryManagerInstaller>("InventoryManagerInstaller");
+
+  RegisterMarketTypes();
 }
 
 }  // namespace economy

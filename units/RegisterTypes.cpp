@@ -8,6 +8,7 @@
 #include "units/input/InputManagerInstaller.h"
 #include "units/input/Interactable.h"
 #include "units/input/PointerComposite.h"
+#include "units/movement/RegisterMovementTypes.h"
 
 namespace units {
 namespace {
@@ -25,6 +26,7 @@ void RegisterTypes() {
   PointerComposite::Register();
   Add<Interactable>("Interactable");
   Add<InputManagerInstaller>("InputManagerInstaller");
+  RegisterMovementTypes();
 }
 
 }  // namespace units

@@ -64,6 +64,14 @@ class Animator final : public Component {
   int TriggerCount(std::string_view name) const { return TriggerCount(StringToHash(name)); }
   int TriggerCount(int id) const;
 
+  // Back to the initial state, as if nothing had been set (trigger counts included).
+  void Rebind() {
+    floats_.clear();
+    bools_.clear();
+    ints_.clear();
+    triggers_.clear();
+  }
+
  private:
   struct FloatParameter {
     float value = 0;

@@ -18,10 +18,12 @@
 //   walkable ground ends the down pass. The physics world's ground plane (when it has
 //   one) is walkable ground under everything. A motion shorter than
 //   `minMoveDistance` moves nothing. A disabled controller does not move.
-// - After a move: CollisionFlags() tells which sides touched something; IsGrounded()
-//   is true when walkable ground was met during the move, or, for a move that did not
-//   go up, when walkable ground lies within `skinWidth` under the capsule. Velocity()
-//   is the displacement of this frame's moves over the frame time.
+// - A move that does not go up (a too short one included) ends by settling onto
+//   walkable ground that lies within `skinWidth` under the capsule.
+// - After a move: GetCollisionFlags() tells which sides touched something;
+//   IsGrounded() is true when walkable ground was met during the move. Velocity() is
+//   the displacement of the moves of the latest frame that had any (this frame or
+//   the one before; zero after that) over that frame's time.
 // - Hit notices: after each move, every component of the controller's object that
 //   implements IControllerColliderHitHandler gets one notice per collider met
 //   (the first contact with it), in the order they were met. The ground plane sends

@@ -70,6 +70,8 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
   std::size_t RigidbodyCount() const;
   // Tracked trigger pairs right now (for diagnostics and tests).
   std::size_t TriggerContactCount() const { return triggerContacts_.size(); }
+  // The tracked colliders (entries may be empty until the next step purges them).
+  const std::vector<Ref<Collider>>& Colliders() const { return colliders_; }
 
   // One physics step; the hook calls it.
   void Step(float dt);

@@ -1,6 +1,7 @@
 #include "engine/physics/RegisterPhysicsTypes.h"
 
 #include "engine/di/RegisterClass.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/serialization/TypeRegistry.h"
@@ -13,6 +14,7 @@ void RegisterPhysicsTypes() {
   RegisterClass<SphereCollider>("Engine.SphereCollider, Engine");
   RegisterClass<CapsuleCollider>("Engine.CapsuleCollider, Engine");
   RegisterClass<Rigidbody>("Engine.Rigidbody, Engine");
+  RegisterClass<CharacterController>("Engine.CharacterController, Engine");
 }
 
 }  // namespace engine

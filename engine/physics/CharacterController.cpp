@@ -1,0 +1,385 @@
+#include "engine/physics/CharacterController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/runtime/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/serialization/Archive.h"
+
+namespace engine {
+
+using physics::ShapeKind;
+using physics::WorldShape;
+
+namespace {
+
+constexpr float kSlop = 1e-5f;  // overlaps below this count as touching
+constexpr int kResolveIterations = 4;
+constexpr int kMaxSubsteps = 1024;
+constexpr int kBoxSearchSteps = 40;
+
+struct Contact {
+  Vector3 point{0.0f};   // on the obstacle
+  Vector3 normal{0.0f};  // out of the obstacle, towards the capsule
+  float depth = 0;       // how far the capsule reaches into it (negative: the gap)
+};
+
+Vector3 ClosestOnSegment(const Vector3& a, const Vector3& b, const Vector3& p) {
+  Vector3 ab = b - a;
+  float len2 = glm::dot(ab, ab);
+  if (len2 <= 0) return a;
+  return a + ab * std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
+}
+
+// The point of segment p1-q1 nearest to segment p2-q2.
+Vector3 ClosestToSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2) {
+  constexpr float kParallel = 1e-6f;
+  Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+  float s = 0;
+  if (a <= kParallel) return p1;
+  float c = glm::dot(d1, r);
+  if (e <= kParallel) {
+    s = std::clamp(-c / a, 0.0f, 1.0f);
+  } else {
+    float b = glm::dot(d1, d2);
+    float denom = a * e - b * b;
+    s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+    float t = (b * s + f) / e;
+    if (t < 0)
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    else if (t > 1)
+      s = std::clamp((b - c) / a, 0.0f, 1.0f);
+  }
+  return p1 + d1 * s;
+}
+
+float SqrDistanceTo(const WorldShape& s, const Vector3& p) {
+  Vector3 d = physics::ClosestPoint(s, p) - p;
+  return glm::dot(d, d);
+}
+
+// The point of segment a-b nearest to the shape (the distance along a segment to a
+// convex shape is convex, so a golden-section search finds it for boxes).
+Vector3 ClosestOnSegmentTo(const WorldShape& s, const Vector3& a, const Vector3& b) {
+  switch (s.kind) {
+    case ShapeKind::Sphere:
+      return ClosestOnSegment(a, b, s.center);
+    case ShapeKind::Capsule:
+      return ClosestToSegment(a, b, s.a, s.b);
+    case ShapeKind::Box: {
+      constexpr float kRatio = 0.618034f;
+      float lo = 0, hi = 1;
+      float x1 = hi - kRatio * (hi - lo), x2 = lo + kRatio * (hi - lo);
+      float f1 = SqrDistanceTo(s, a + (b - a) * x1), f2 = SqrDistanceTo(s, a + (b - a) * x2);
+      for (int i = 0; i < kBoxSearchSteps && hi - lo > 1e-5f; ++i) {
+        if (f1 <= f2) {
+          hi = x2;
+          x2 = x1;
+          f2 = f1;
+          x1 = hi - kRatio * (hi - lo);
+          f1 = SqrDistanceTo(s, a + (b - a) * x1);
+        } else {
+          lo = x1;
+          x1 = x2;
+          f1 = f2;
+          x2 = lo + kRatio * (hi - lo);
+          f2 = SqrDistanceTo(s, a + (b - a) * x2);
+        }
+      }
+      // The ends are candidates too: the search may stop just short of them.
+      Vector3 best = a + (b - a) * ((lo + hi) * 0.5f);
+      for (const Vector3& end : {a, b})
+        if (SqrDistanceTo(s, end) < SqrDistanceTo(s, best)) best = end;
+      return best;
+    }
+  }
+  return a;
+}
+
+// The way out of the shape for a point inside it: the normal and the distance.
+void ExitOf(const WorldShape& s, const Vector3& p, Vector3& normal, float& depth) {
+  switch (s.kind) {
+    case ShapeKind::Box: {
+      Vector3 local = glm::conjugate(s.rotation) * (p - s.center);
+      int axis = 0;
+      float least = 1e30f;
+      for (int i = 0; i < 3; ++i) {
+        float room = s.halfExtents[i] - std::fabs(local[i]);
+        if (room < least) {
+          least = room;
+          axis = i;
+        }
+      }
+      Vector3 n{0.0f};
+      n[axis] = local[axis] < 0 ? -1.0f : 1.0f;
+      normal = s.rotation * n;
+      depth = std::max(least, 0.0f);
+      return;
+    }
+    case ShapeKind::Sphere:
+    case ShapeKind::Capsule: {
+      Vector3 core = s.kind == ShapeKind::Sphere ? s.center : ClosestOnSegment(s.a, s.b, p);
+      Vector3 d = p - core;
+      float len = glm::length(d);
+      normal = len > 1e-6f ? d / len : math::Up;
+      depth = std::max(s.radius - len, 0.0f);
+      return;
+    }
+  }
+}
+
+// The contact of the capsule (segment a-b, radius) with the shape.
+Contact ContactWith(const WorldShape& s, const Vector3& a, const Vector3& b, float radius) {
+  Vector3 onSegment = ClosestOnSegmentTo(s, a, b);
+  Vector3 onShape = physics::ClosestPoint(s, onSegment);
+  Vector3 d = onSegment - onShape;
+  float dist = glm::length(d);
+  Contact c;
+  if (dist > 1e-6f) {
+    c.normal = d / dist;
+    c.depth = radius - dist;
+    c.point = onShape;
+  } else {
+    float inside = 0;
+    ExitOf(s, onSegment, c.normal, inside);
+    c.depth = radius + inside;
+    c.point = onSegment + c.normal * inside;
+  }
+  return c;
+}
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+GameObject* ControllerColliderHit::gameObject() const {
+  Collider* c = collider.Get();
+  return c ? &c->GetGameObject() : nullptr;
+}
+
+physics::WorldShape CharacterController::BuildShape(const Vector3& worldCenter, const Quaternion&,
+                                                    const Vector3& scale) const {
+  Vector3 s = glm::abs(scale);
+  float radius = std::fabs(radius_) * std::max(s.x, s.z);
+  float height = std::max(std::fabs(height_) * s.y, 2 * radius);
+  Vector3 half = math::Up * (height * 0.5f - radius);
+  return WorldShape::Capsule(worldCenter - half, worldCenter + half, radius);
+}
+
+Vector3 CharacterController::Velocity() const {
+  if (displacementFrame_ < Time::FrameCount() - 1 || !(displacementTime_ > 0)) return Vector3(0.0f);
+  return frameDisplacement_ / displacementTime_;
+}
+
+CollisionFlags CharacterController::Move(const Vector3& motion) {
+  if (!IsActiveAndEnabled() || !Finite(motion)) return CollisionFlags::None;
+  Transform& transform = GetTransform();
+  const Vector3 start = transform.Position();
+  const WorldShape shape = GetWorldShape();
+  const Vector3 toA = shape.a - start, toB = shape.b - start;
+  const float radius = shape.radius;
+  const float cosSlope = std::cos(math::Clamp(slopeLimit_, 0.0f, 90.0f) * math::Deg2Rad);
+
+  PhysicsWorld& physics = PhysicsWorld::Of(World::Current());
+  const std::optional<float> ground = physics.GroundHeight();
+
+  // Everything the move could reach, taken as it stands now.
+  struct Obstacle {
+    Collider* collider;
+    WorldShape shape;
+  };
+  std::vector<Obstacle> obstacles;
+  {
+    float reach = math::Magnitude(motion) + stepOffset_ + skinWidth_ + PhysicsWorld::kContactOffset;
+    physics::Aabb area = shape.bounds;
+    area.min -= Vector3(reach);
+    area.max += Vector3(reach);
+    for (const Ref<Collider>& ref : physics.Colliders()) {
+      Collider* c = ref.Get();
+      if (!c || c == this || c->IsTrigger() || !c->IsActiveAndEnabled()) continue;
+      if (c->GetTransform().IsChildOf(transform)) continue;
+      WorldShape s = c->GetWorldShape();
+      if (s.bounds.Overlaps(area)) obstacles.push_back({c, s});
+    }
+  }
+
+  struct Met {
+    Ref<Collider> collider;
+    Vector3 point, normal;
+  };
+  std::vector<Met> met;
+  CollisionFlags flags = CollisionFlags::None;
+  bool groundMet = false;
+  auto record = [&](Collider* collider, const Contact& c) {
+    if (c.normal.y >= cosSlope - 1e-4f) {
+      flags |= CollisionFlags::Below;
+      groundMet = true;
+    } else if (c.normal.y <= -cosSlope) {
+      flags |= CollisionFlags::Above;
+    } else {
+      flags |= CollisionFlags::Sides;
+    }
+    if (!collider) return;
+    for (const Met& m : met)
+      if (m.collider.Get() == collider) return;
+    met.push_back({Ref<Collider>(collider), c.point, c.normal});
+  };
+
+  Vector3 position = start;
+  enum class Pass { Up, Side, Down };
+  auto pass = [&](Vector3 remaining, Pass kind) {
+    const float maxStep = std::max(radius * 0.5f, 0.01f);
+    for (int n = 0; n < kMaxSubsteps && math::SqrMagnitude(remaining) > 1e-12f; ++n) {
+      Vector3 step = math::ClampMagnitude(remaining, maxStep);
+      remaining -= step;
+      position += step;
+      bool stop = false;
+      for (int iteration = 0; iteration < kResolveIterations; ++iteration) {
+        bool pushed = false;
+        if (ground) {
+          float bottom = std::min(position.y + toA.y, position.y + toB.y) - radius;
+          if (*ground - bottom > kSlop) {
+            position.y += *ground - bottom;
+            pushed = true;
+            Contact c;
+            c.point = Vector3(position.x, *ground, position.z);
+            c.normal = math::Up;
+            record(nullptr, c);
+            if (remaining.y < 0) remaining.y = 0;
+            if (kind == Pass::Down) stop = true;
+          }
+        }
+        for (const Obstacle& o : obstacles) {
+          Contact c = ContactWith(o.shape, position + toA, position + toB, radius);
+          if (c.depth <= kSlop) continue;
+          bool walkable = c.normal.y >= cosSlope - 1e-4f;
+          Vector3 n = c.normal;
+          float push = c.depth;
+          // Sideways, walls push straight back: the controller never climbs them.
+          if (kind == Pass::Side && !walkable) {
+            Vector3 flat = math::Normalize(Vector3(n.x, 0.0f, n.z));
+            if (flat != math::Zero) {
+              push = c.depth / std::max(math::Dot(n, flat), 0.2f);
+              n = flat;
+            }
+          }
+          // Landing on ground (or rising into a ceiling) moves only vertically, so an
+          // edge under the rim does not push the controller back.
+          if (kind == Pass::Down && walkable) {
+            push = c.depth / std::max(n.y, 0.2f);
+            n = math::Up;
+          } else if (kind == Pass::Up && n.y <= -cosSlope) {
+            push = c.depth / std::max(-n.y, 0.2f);
+            n = math::Down;
+          }
+          position += n * push;
+          pushed = true;
+          record(o.collider, c);
+          float into = math::Dot(remaining, n);
+          if (into < 0) remaining -= n * into;
+          if (kind == Pass::Down && walkable) stop = true;
+        }
+        if (!pushed) break;
+      }
+      if (stop) break;
+    }
+  };
+
+  const bool moves = math::Magnitude(motion) >= minMoveDistance_;
+  if (moves) {
+    Vector3 up{0.0f, std::max(motion.y, 0.0f), 0.0f};
+    Vector3 side{motion.x, 0.0f, motion.z};
+    Vector3 down{0.0f, std::min(motion.y, 0.0f), 0.0f};
+    float stepUp = math::SqrMagnitude(side) > 0 ? stepOffset_ : 0.0f;
+    float before = position.y;
+    pass(up + math::Up * stepUp, Pass::Up);
+    float stepped = math::Clamp(position.y - before - up.y, 0.0f, stepUp);
+    pass(side, Pass::Side);
+    pass(down - math::Up * stepped, Pass::Down);
+  }
+  // A move that did not go up (or did not happen) settles onto ground within the skin
+  // width; without ground there, the probe is undone.
+  if ((motion.y <= 0 || !moves) && !groundMet && skinWidth_ > 0) {
+    Vector3 kept = position;
+    std::size_t metBefore = met.size();
+    CollisionFlags flagsBefore = flags;
+    pass(math::Down * skinWidth_, Pass::Down);
+    if (!groundMet) {
+      position = kept;
+      met.resize(metBefore);
+      flags = flagsBefore;
+    }
+  }
+  transform.SetPosition(position);
+
+  grounded_ = groundMet;
+  flags_ = flags;
+
+  if (displacementFrame_ != Time::FrameCount()) {
+    displacementFrame_ = Time::FrameCount();
+    frameDisplacement_ = Vector3(0.0f);
+  }
+  frameDisplacement_ += position - start;
+  displacementTime_ = Time::DeltaTime();
+
+  if (!met.empty()) {
+    Ref<CharacterController> self(this);
+    float length = math::Distance(start, position);
+    Vector3 direction = math::Normalize(motion);
+    std::vector<Ref<Component>> receivers;
+    for (Component* c : GetGameObject().GetComponents<Component>())
+      if (dynamic_cast<IControllerColliderHitHandler*>(c)) receivers.emplace_back(c);
+    for (const Met& m : met) {
+      Collider* collider = m.collider.Get();
+      if (!collider || !self) continue;
+      ControllerColliderHit hit;
+      hit.controller = self;
+      hit.collider = m.collider;
+      hit.rigidbody = Ref<Rigidbody>(collider->AttachedRigidbody());
+      hit.point = m.point;
+      hit.normal = m.normal;
+      hit.moveDirection = direction;
+      hit.moveLength = length;
+      for (const Ref<Component>& receiver : receivers) {
+        Component* c = receiver.Get();
+        if (!c) continue;
+        try {
+          dynamic_cast<IControllerColliderHitHandler&>(*c).OnControllerColliderHit(hit);
+        } catch (const std::exception& e) {
+          Log::Error("Exception in OnControllerColliderHit of {}: {}", typeid(*c).name(), e.what());
+        }
+      }
+    }
+  }
+  return flags;
+}
+
+bool CharacterController::SimpleMove(const Vector3& speed) {
+  float dt = Time::DeltaTime();
+  Vector3 gravity = PhysicsWorld::Of(World::Current()).Gravity();
+  fallVelocity_ = grounded_ ? gravity * dt : fallVelocity_ + gravity * dt;
+  Move(Vector3(speed.x, 0.0f, speed.z) * dt + fallVelocity_ * dt);
+  return grounded_;
+}
+
+void CharacterController::Serialize(Archive& archive) {
+  Collider::Serialize(archive);
+  archive.Field("radius", radius_);
+  archive.Field("height", height_);
+  archive.Field("slopeLimit", slopeLimit_);
+  archive.Field("stepOffset", stepOffset_);
+  archive.Field("skinWidth", skinWidth_);
+  archive.Field("minMoveDistance", minMoveDistance_);
+}
+
+}  // namespace engine
