@@ -9,7 +9,7 @@
 namespace economy {
 
 // Goes back to its pool whenever it is disabled (its carrier released, its scene
-// object deactivated); subclasses keep that.
+// object deactivated); a subclass that overrides OnDisable calls this one.
 class ItemInstance : public fundamentals::AttributableGameObjectInstance {
  protected:
   void OnDisable() override;

@@ -45,7 +45,7 @@ class TradeItemContainer : public fundamentals::GameObjectInstance {
 
   bool IsFlying() const { return _flying; }
   const std::shared_ptr<engine::TweenPath>& Path() const { return _path; }
-  const engine::Ref<fundamentals::GameObjectInstance>& ItemInstance() const { return _itemInstance; }
+  const engine::Ref<fundamentals::GameObjectInstance>& CarriedInstance() const { return _itemInstance; }
 
   void Serialize(engine::Archive& archive) override;
 

@@ -338,14 +338,15 @@ TEST_F(Transfers, TheStackSizeRampsByTransferCountAndTheReceiversSize) {
     int count;
     int amount;
   };
+  auto& large = session->Mono("Large", {}, 250);
   const Case cases[] = {
       {"any, first", backpack, 0, 1},
       {"any, second", backpack, 1, 1},
       {"capacity 40: factor 1, 2.5 to even", backpack, 2, 2},
       {"capacity 40: 3.5 to even", backpack, 3, 4},
       {"capacity 100", &session->Mono("Hundred", {}, 100), 3, 4},
-      {"capacity 250: 6.25", &session->Mono("Large", {}, 250), 2, 6},
-      {"capacity 250: 8.75", &session->Mono("Large2", {}, 250), 3, 9},
+      {"capacity 250: 6.25", &large, 2, 6},
+      {"capacity 250: 8.75", &large, 3, 9},
       {"requires 300: 7.5 to even", &required, 2, 8},
       {"requires 300: 10.5 to even", &required, 3, 10},
       {"neither: the bare curve", &session->Mono("Bare"), 2, 2},
