@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace app {
 
@@ -16,6 +17,9 @@ struct GameOptions {
   std::string firstScene = "Scenes/Boot";
   // Raise the level and load the next one as soon as the first load has ended.
   bool nextLevel = false;
+  // A stick direction (-1..1 each) held from frame 10 to the end, by touching the
+  // joystick area.
+  std::optional<std::pair<float, float>> stick;
 };
 
 // Builds the world, loads the first scene and runs the frames; then raises the quit

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/Game.h"
@@ -18,6 +19,7 @@ void PrintHelp() {
                "  --frames N       frames to simulate (default 600)\n"
                "  --seconds S      simulated seconds to run instead of a frame count\n"
                "  --next-level     raise the level and load the next one after the first load\n"
+               "  --stick X,Y      hold the joystick at direction X,Y (each -1..1) from frame 10\n"
                "  --help           this text\n";
 }
 
@@ -54,6 +56,14 @@ int main(int argc, char** argv) {
         options.seed = static_cast<std::uint32_t>(std::stoul(value().value()));
       } else if (arg == "--frames") {
         options.frames = std::stoi(value().value());
+      } else if (arg == "--stick") {
+        std::string text = value().value();
+        std::size_t comma = text.find(',');
+        if (comma == std::string::npos) throw std::invalid_argument("stick");
+        float x = std::stof(text.substr(0, comma));
+        float y = std::stof(text.substr(comma + 1));
+        if (x < -1 || x > 1 || y < -1 || y > 1) throw std::out_of_range("stick");
+        options.stick = std::make_pair(x, y);
       } else if (arg == "--seconds") {
         options.seconds = std::stod(value().value());
       } else {

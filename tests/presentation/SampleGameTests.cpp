@@ -5,14 +5,19 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/assets/Addressables.h"
 #include "engine/core/Log.h"
 #include "engine/di/LifetimeScope.h"
+#include "engine/input/InputSystem.h"
 #include "engine/runtime/World.h"
+#include "engine/scene/GameObject.h"
 #include "engine/serialization/DataFiles.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "presentation/RegisterTypes.h"
 
 using namespace engine;
@@ -59,6 +64,54 @@ TEST(SampleGameTest, TheGameStartsOnItsDataAndASecondRunReadsWhatTheFirstWrote) 
   EXPECT_TRUE(std::filesystem::exists(dataDir / "InventorySavesAlias.save"));
   auto second = RunSampleGame(dataDir, 30);
   EXPECT_EQ(countReadFailures(second), 0);
+  std::filesystem::remove_all(dataDir);
+}
+
+// The player after a run of `frames`, with the stick held at `stick` (when set) by a
+// finger that presses the joystick area as soon as nothing covers it.
+Vector3 PlayerAfterRun(const std::filesystem::path& dataDir, int frames, std::optional<Vector2> stick) {
+  presentation::RegisterTypes();
+  WorldSettings settings;
+  settings.assetsRoot = GAME_ASSETS_DIR;
+  settings.dataDir = dataDir;
+  World world(settings);
+  DataFiles data(world);
+  Addressables::LoadSceneNow("Scenes/Boot", LoadSceneMode::Single);
+  std::optional<Vector2> press;
+  for (int i = 0; i < frames; ++i) {
+    if (stick && press) {
+      input::InputSystem::QueueTouch(1, input::TouchPhase::Moved, *press + *stick * 100.0f);
+    } else if (stick) {
+      GameObject* joystick = world.FindObject("Joystick");
+      auto* rect = joystick ? joystick->GetComponent<ui::RectTransform>() : nullptr;
+      if (rect) {
+        Vector2 centre = rect->GetScreenRect().Center();
+        auto hits = ui::EventSystem::RaycastScreen(centre);
+        if (!hits.empty() && hits.front().gameObject.Get() == joystick) {
+          press = centre;
+          input::InputSystem::QueueTouch(1, input::TouchPhase::Began, centre);
+        }
+      }
+    }
+    world.Step();
+  }
+  EXPECT_TRUE(!stick || press) << "the joystick never became reachable";
+  GameObject* player = world.FindObject("Player");
+  EXPECT_NE(player, nullptr);
+  return player ? player->GetTransform().Position() : Vector3(0.0f);
+}
+
+TEST(SampleGameTest, TheStickPushedUpWalksThePlayerAwayFromTheCameraAndWithoutItThePlayerStands) {
+  auto dataDir = std::filesystem::temp_directory_path() / ("hotel-player-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dataDir);
+  std::filesystem::create_directories(dataDir);
+  Vector3 still = PlayerAfterRun(dataDir, 300, std::nullopt);
+  EXPECT_NEAR(still.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(still.z, 0.0f, 1e-3f);
+  Vector3 walked = PlayerAfterRun(dataDir, 300, Vector2(0, 1));
+  EXPECT_GT(walked.z, 5.0f) << "the camera looks along +z";
+  EXPECT_NEAR(walked.x, 0.0f, 1e-2f);
+  EXPECT_NEAR(walked.y, 0.0f, 1e-2f) << "it keeps to the ground";
   std::filesystem::remove_all(dataDir);
 }
 
