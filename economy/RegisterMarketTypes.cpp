@@ -6,18 +6,10 @@
 #include "economy/rewards/Rewards.h"
 #include "economy/tokens/Tokens.h"
 #include "economy/upgrades/Upgrades.h"
+#include "economy/RegisterClass.h"
 #include "engine/di/RegisterClass.h"
 
 namespace economy {
-namespace {
-
-template <class T>
-void Add(const char* name) {
-  engine::RegisterClass<T>(std::string("Implementations.Economy.") + name + ", Economy");
-}
-
-}  // namespace
-
 void RegisterMarketTypes() {
   Add<IPrice>("IPrice");
   Add<IPriceStatus>("IPriceStatus");

@@ -18,19 +18,11 @@
 #include "economy/items/ItemData.h"
 #include "economy/items/ItemParameters.h"
 #include "economy/items/ItemsManager.h"
+#include "economy/RegisterClass.h"
 #include "engine/di/RegisterClass.h"
 #include "frame/RegisterTypes.h"
 
 namespace economy {
-namespace {
-
-// "Implementations.Economy.<class>, Economy".
-template <class T>
-void Add(const char* name) {
-  engine::RegisterClass<T>(std::string("Implementations.Economy.") + name + ", Economy");
-}
-
-}  // namespace
 
 void RegisterTypes() {
   frame::RegisterTypes();

@@ -9,19 +9,11 @@
 #include "economy/interplay/InterplayProviders.h"
 #include "economy/interplay/ItemsTransferBehaviours.h"
 #include "economy/zones/InteractionZone.h"
+#include "economy/RegisterClass.h"
 #include "engine/di/RegisterClass.h"
 #include "fundamentals/contracts/RegisterContractsTypes.h"
 
 namespace economy {
-namespace {
-
-template <class T>
-void Add(const char* name) {
-  engine::RegisterClass<T>(std::string("Implementations.Economy.") + name + ", Economy");
-}
-
-}  // namespace
-
 void RegisterInterplayTypes() {
   Add<IInterplayBehaviour>("IInterplayBehaviour");
   Add<InterplayBehaviour>("InterplayBehaviour");
