@@ -11,8 +11,11 @@ else
   build="$root/build/debug"
   flags=()
 fi
+# JOBS limits parallel compile jobs; ccache is used when installed.
+jobs="${JOBS:-$(nproc)}"
+command -v ccache >/dev/null && flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug "${flags[@]}"
 fi
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
