@@ -1,12 +1,12 @@
 #include "presentation/RegisterTypes.h"
 
-#include "units/RegisterTypes.h"
+#include "gameplay/RegisterTypes.h"
 #include "presentation/screens/RegisterScreensTypes.h"
 
 namespace presentation {
 
 void RegisterTypes() {
-  units::RegisterTypes();
+  gameplay::RegisterTypes();
   RegisterScreensTypes();
 }
 
