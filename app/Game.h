@@ -1,10 +1,14 @@
 #pragma once
-// The headless game run: options in, exit code out.
+// The headless game run: options in, exit code and end state out.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "app/Route.h"
+#include "engine/core/Math.h"
 
 namespace app {
 
@@ -20,10 +24,27 @@ struct GameOptions {
   // A stick direction (-1..1 each) held from frame 10 to the end, by touching the
   // joystick area.
   std::optional<std::pair<float, float>> stick;
+  // Steps played from frame 10 on (RouteDriver.h); empty for none.
+  std::vector<RouteStep> route;
+};
+
+// Exit codes of a run.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitCannotStart = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitDataRefused = 3;
+
+struct RunResult {
+  int exitCode = kExitOk;
+  std::optional<engine::Vector3> playerEnd;
+  std::vector<std::string> summary;  // the lines logged after "Player ended at"
+  std::size_t routeStepsDone = 0;
+  std::size_t routePointsReached = 0;
 };
 
 // Builds the world, loads the first scene and runs the frames; then raises the quit
-// notice. Returns 0, or 1 when the game could not start.
-int RunGame(const GameOptions& options);
+// notice. Exit code: 0; 1 when the game could not start; 3 when a data file was
+// refused during the run.
+RunResult RunGame(const GameOptions& options);
 
 }  // namespace app

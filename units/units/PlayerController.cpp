@@ -51,14 +51,17 @@ void PlayerController::Update() {
 
   Vector2 stick = _input->Axis();
   if (std::sqrt(stick.x * stick.x + stick.y * stick.y) > 0.75f) stick = math::Normalize(stick);
-  const engine::Transform& camera = _camera->GetTransform();
-  Vector3 forward = fundamentals::Vector3Extensions::ExcludeY(camera.Forward());
-  Vector3 planar = math::LookRotation(forward, math::Up) * Vector3(stick.x, stick.y, 0.0f);
-  planar = math::AngleAxis(90.0f, camera.Right()) * planar;
-  Vector3 direction = fundamentals::Vector3Extensions::ExcludeY(planar);
+  Vector3 direction = StickDirection(_camera->GetTransform(), stick);
 
   _destinationAttribute->SetValue(GetTransform().Position() + direction * _movementSpeedAttribute->Value());
   _speedMultiplierAttribute->SetValue(std::sqrt(stick.x * stick.x + stick.y * stick.y));
+}
+
+Vector3 PlayerController::StickDirection(const engine::Transform& camera, Vector2 stick) {
+  Vector3 forward = fundamentals::Vector3Extensions::ExcludeY(camera.Forward());
+  Vector3 planar = math::LookRotation(forward, math::Up) * Vector3(stick.x, stick.y, 0.0f);
+  planar = math::AngleAxis(90.0f, camera.Right()) * planar;
+  return fundamentals::Vector3Extensions::ExcludeY(planar);
 }
 
 void PlayerController::Serialize(engine::Archive& archive) {

@@ -33,6 +33,10 @@ class PlayerController : public UnitController {
   engine::Camera* GetCamera() const { return _camera.Get(); }
   IInputProvider* GetInput() const { return _input.Get(); }
 
+  // The ground direction that `stick` steers toward under `camera` (not normalised;
+  // y is 0). Linear in the stick.
+  static engine::Vector3 StickDirection(const engine::Transform& camera, engine::Vector2 stick);
+
   void Serialize(engine::Archive& archive) override;
 
  protected:

@@ -1,0 +1,54 @@
+#include "app/Summary.h"
+
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "app/RouteDriver.h"
+#include "engine/di/Container.h"
+#include "frame/levels/LevelsManager.h"
+
+namespace app {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+template <class T>
+std::shared_ptr<T> Find(const SummaryContext& context) {
+  return context.container ? context.container->TryResolve<T>() : nullptr;
+}
+
+// ---------------------------------------------------------------- frame
+
+void LevelLines(const SummaryContext& context, Lines& lines) {
+  auto levels = Find<frame::LevelsManager>(context);
+  if (!levels) return;
+  lines.push_back(fmt::format("Level {} (highest reached {})", levels->CurrentLevel(), levels->AvailableLevel()));
+}
+
+// ---------------------------------------------------------------- the run
+
+void RouteLines(const SummaryContext& context, Lines& lines) {
+  const RouteDriver* route = context.route;
+  if (!route) return;
+  std::size_t points = 0;
+  for (const RouteStep& step : route->Steps())
+    if (step.kind == RouteStep::Kind::Point) ++points;
+  std::string reached;
+  for (const RouteStep& step : route->PointsReached()) reached += fmt::format(" ({:g}, {:g})", step.x, step.z);
+  lines.push_back(fmt::format("Route points reached: {} of {}{}", route->PointsReached().size(), points,
+                              reached.empty() ? "" : ":" + reached));
+  lines.push_back(fmt::format("Route steps done: {} of {} ({})", route->StepsDone(), route->Steps().size(),
+                              route->Status()));
+}
+
+}  // namespace
+
+std::vector<std::string> SummaryLines(const SummaryContext& context) {
+  Lines lines;
+  LevelLines(context, lines);
+  RouteLines(context, lines);
+  return lines;
+}
+
+}  // namespace app

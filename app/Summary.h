@@ -1,0 +1,28 @@
+#pragma once
+// The lines a run prints after "Player ended at (...)": what the game's objects hold
+// at the end of the run (never read back from the save files).
+//
+// Summary.cpp has one function per subsystem; each adds its own lines, so a new
+// subsystem adds a function there and one call in SummaryLines.
+#include <string>
+#include <vector>
+
+#include "engine/runtime/World.h"
+
+namespace engine::di {
+class Container;
+}
+
+namespace app {
+
+class RouteDriver;
+
+struct SummaryContext {
+  engine::World& world;
+  engine::di::Container* container = nullptr;  // the game scope's, once built
+  const RouteDriver* route = nullptr;           // when the run follows a route
+};
+
+std::vector<std::string> SummaryLines(const SummaryContext& context);
+
+}  // namespace app

@@ -1,0 +1,135 @@
+// The sample game on its data files, run as the executable runs it: the first scene
+// leads to the start scene, whose game scope builds every manager of the installer
+// lists; the joystick and routes are played with real touches.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/RouteDriver.h"
+#include "engine/assets/Addressables.h"
+#include "engine/core/Log.h"
+#include "engine/di/LifetimeScope.h"
+#include "engine/runtime/World.h"
+#include "engine/serialization/DataFiles.h"
+#include "presentation/RegisterTypes.h"
+
+using namespace engine;
+
+namespace {
+
+class SampleGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataDir = std::filesystem::temp_directory_path() /
+              ("hotel-sample-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dataDir); }
+
+  app::GameOptions Options(int frames) const {
+    app::GameOptions options;
+    options.assets = GAME_ASSETS_DIR;
+    options.dataDir = dataDir;
+    options.frames = frames;
+    return options;
+  }
+  // A run that logs no error.
+  app::RunResult Run(const app::GameOptions& options) {
+    LogCapture log;
+    app::RunResult result = app::RunGame(options);
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    lines = log.Lines();
+    return result;
+  }
+  std::size_t Count(std::string_view text) const {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
+  }
+
+  std::filesystem::path dataDir;
+  std::vector<LogLine> lines;
+};
+
+// The scenes after a short run on the sample data.
+TEST_F(SampleGameTest, TheGameStartsOnItsDataAndASecondRunReadsWhatTheFirstWrote) {
+  auto runAndCheckScenes = [&] {
+    presentation::RegisterTypes();
+    WorldSettings settings;
+    settings.assetsRoot = GAME_ASSETS_DIR;
+    settings.dataDir = dataDir;
+    World world(settings);
+    DataFiles data(world);
+    LogCapture log;
+    Addressables::LoadSceneNow("Scenes/Boot", LoadSceneMode::Single);
+    world.StepFrames(30);
+    EXPECT_EQ(log.Count("Game Manager Installed"), 1u);
+    auto* scope = di::LifetimeScope::Root();
+    ASSERT_TRUE(scope && scope->IsBuilt());
+    EXPECT_EQ(scope->GetGameObject().GetScene(), &world.PersistentScene());
+    // The levels manager replaced the start scene by the base scene and the first level.
+    EXPECT_EQ(world.FindScene("Boot"), nullptr);
+    EXPECT_EQ(world.FindScene("Start"), nullptr);
+    EXPECT_NE(world.FindScene("Base"), nullptr);
+    EXPECT_NE(world.FindScene("Level1"), nullptr);
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    lines = log.Lines();
+  };
+  runAndCheckScenes();
+  EXPECT_GT(Count("Failed to read from"), 0u);  // nothing stored yet
+  EXPECT_TRUE(std::filesystem::exists(dataDir / "LevelsSavesAlias.save"));
+  EXPECT_TRUE(std::filesystem::exists(dataDir / "InventorySavesAlias.save"));
+  runAndCheckScenes();
+  EXPECT_EQ(Count("Failed to read from"), 0u);
+}
+
+TEST_F(SampleGameTest, WithoutTheStickThePlayerStandsAndTheStickPushedUpWalksItAwayFromTheCamera) {
+  app::RunResult still = Run(Options(300));
+  ASSERT_TRUE(still.playerEnd);
+  EXPECT_NEAR(still.playerEnd->x, 0.0f, 1e-3f);
+  EXPECT_NEAR(still.playerEnd->z, 0.0f, 1e-3f);
+
+  app::GameOptions options = Options(300);
+  options.stick = std::make_pair(0.0f, 1.0f);
+  app::RunResult walked = Run(options);
+  ASSERT_TRUE(walked.playerEnd);
+  EXPECT_GT(walked.playerEnd->z, 5.0f) << "the camera looks along +z";
+  EXPECT_NEAR(walked.playerEnd->x, 0.0f, 1e-2f);
+  EXPECT_NEAR(walked.playerEnd->y, 0.0f, 1e-2f) << "it keeps to the ground";
+}
+
+// The route turns and stops: a player that walks on, or only ever one way, ends far
+// from the last point.
+TEST_F(SampleGameTest, ARouteWalksThePlayerToEachPointInTurnAndStopsAtTheLast) {
+  app::GameOptions options = Options(600);
+  options.route = {app::RouteStep::Point(0, 6), app::RouteStep::Point(-3, 3, 0.5), app::RouteStep::Point(2, 1)};
+  app::RunResult result = Run(options);
+  EXPECT_EQ(result.routePointsReached, 3u);
+  EXPECT_EQ(result.routeStepsDone, 3u);
+  ASSERT_TRUE(result.playerEnd);
+  EXPECT_NEAR(result.playerEnd->x, 2.0f, app::RouteDriver::kTolerance);
+  EXPECT_NEAR(result.playerEnd->z, 1.0f, app::RouteDriver::kTolerance);
+  EXPECT_NEAR(result.playerEnd->y, 0.0f, 1e-2f);
+  EXPECT_EQ(result.exitCode, app::kExitOk);
+  EXPECT_EQ(Count("Route points reached: 3 of 3: (0, 6) (-3, 3) (2, 1)"), 1u);
+  EXPECT_EQ(Count("Level 1 (highest reached 1)"), 1u);
+}
+
+TEST_F(SampleGameTest, ARouteCutShortByTheEndOfTheRunSaysWhereItStopped) {
+  app::GameOptions options = Options(120);
+  options.route = {app::RouteStep::Point(0, 30), app::RouteStep::Point(0, 0)};
+  app::RunResult result = Run(options);
+  EXPECT_EQ(result.routePointsReached, 0u);
+  EXPECT_EQ(Count("Route steps done: 0 of 2 (at step 1 (0,30))"), 1u);
+  ASSERT_TRUE(result.playerEnd);
+  EXPECT_GT(result.playerEnd->z, 1.0f);
+}
+
+}  // namespace
