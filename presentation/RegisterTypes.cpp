@@ -1,6 +1,7 @@
 #include "presentation/RegisterTypes.h"
 
 #include "gameplay/RegisterTypes.h"
+#include "presentation/conditions/RegisterConditionsTypes.h"
 #include "presentation/screens/RegisterScreensTypes.h"
 
 namespace presentation {
@@ -8,6 +9,7 @@ namespace presentation {
 void RegisterTypes() {
   gameplay::RegisterTypes();
   RegisterScreensTypes();
+  RegisterConditionsTypes();
 }
 
 }  // namespace presentation

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace presentation {
+// Type names and injectors of the conditions and the conditional implementor.
+void RegisterConditionsTypes();
+}  // namespace presentation
