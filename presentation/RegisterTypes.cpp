@@ -2,6 +2,7 @@
 
 #include "gameplay/RegisterTypes.h"
 #include "presentation/conditions/RegisterConditionsTypes.h"
+#include "presentation/quests/RegisterQuestsTypes.h"
 #include "presentation/screens/RegisterScreensTypes.h"
 
 namespace presentation {
@@ -10,6 +11,7 @@ void RegisterTypes() {
   gameplay::RegisterTypes();
   RegisterScreensTypes();
   RegisterConditionsTypes();
+  RegisterQuestsTypes();
 }
 
 }  // namespace presentation

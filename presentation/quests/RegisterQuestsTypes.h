@@ -1,0 +1,6 @@
+#pragma once
+
+namespace presentation {
+// Type names and injectors of the quests.
+void RegisterQuestsTypes();
+}  // namespace presentation
