@@ -7,6 +7,7 @@
 #include "app/RouteDriver.h"
 #include "engine/di/Container.h"
 #include "frame/levels/LevelsManager.h"
+#include "presentation/quests/QuestsManager.h"
 
 namespace app {
 namespace {
@@ -24,6 +25,19 @@ void LevelLines(const SummaryContext& context, Lines& lines) {
   auto levels = Find<frame::LevelsManager>(context);
   if (!levels) return;
   lines.push_back(fmt::format("Level {} (highest reached {})", levels->CurrentLevel(), levels->AvailableLevel()));
+}
+
+// ---------------------------------------------------------------- presentation
+
+void QuestLines(const SummaryContext& context, Lines& lines) {
+  auto quests = Find<presentation::QuestsManager>(context);
+  if (!quests) return;
+  std::string states;
+  for (const auto& [id, quest] : quests->Quests()) {
+    const char* state = quest->IsCompleted() ? "completed" : quest->IsActivated() ? "active" : "new";
+    states += fmt::format("{}{} {}", states.empty() ? "" : ", ", id, state);
+  }
+  lines.push_back("Quests: " + (states.empty() ? std::string("none") : states));
 }
 
 // ---------------------------------------------------------------- the run
@@ -47,6 +61,7 @@ void RouteLines(const SummaryContext& context, Lines& lines) {
 std::vector<std::string> SummaryLines(const SummaryContext& context) {
   Lines lines;
   LevelLines(context, lines);
+  QuestLines(context, lines);
   RouteLines(context, lines);
   return lines;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,22 @@ TEST_F(SampleGameTest, TheGameStartsOnItsDataAndASecondRunReadsWhatTheFirstWrote
   EXPECT_TRUE(std::filesystem::exists(dataDir / "InventorySavesAlias.save"));
   runAndCheckScenes();
   EXPECT_EQ(Count("Failed to read from"), 0u);
+}
+
+// The quest is written at start (an empty map) and at quit, and read back next time.
+TEST_F(SampleGameTest, TheQuestIsSavedAtQuitAndReadBackByTheNextRun) {
+  auto storedQuests = [&] {
+    std::ifstream file(dataDir / "QuestsSavesAlias.save");
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  const std::string quest = R"(\"FirstGuests\":{\"$type\":\"Implementations.Presentation.Quest, Presentation\",)"
+                            R"(\"_isActivated\":false,\"_isCompleted\":false)";
+  for (int run = 0; run < 2; ++run) {
+    app::RunResult result = Run(Options(30));
+    EXPECT_NE(std::find(result.summary.begin(), result.summary.end(), "Quests: FirstGuests new"), result.summary.end());
+    EXPECT_NE(storedQuests().find(quest), std::string::npos) << storedQuests();
+    EXPECT_EQ(Count("QuestsSavesAlias.save with exception"), run == 0 ? 1u : 0u);
+  }
 }
 
 TEST_F(SampleGameTest, WithoutTheStickThePlayerStandsAndTheStickPushedUpWalksItAwayFromTheCamera) {
