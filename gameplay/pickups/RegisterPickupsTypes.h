@@ -1,0 +1,6 @@
+#pragma once
+
+namespace gameplay {
+// The pickup and its contracts.
+void RegisterPickupsTypes();
+}  // namespace gameplay
