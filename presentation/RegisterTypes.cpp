@@ -4,6 +4,7 @@
 #include "presentation/conditions/RegisterConditionsTypes.h"
 #include "presentation/quests/RegisterQuestsTypes.h"
 #include "presentation/screens/RegisterScreensTypes.h"
+#include "presentation/views/RegisterViewsTypes.h"
 
 namespace presentation {
 
@@ -12,6 +13,7 @@ void RegisterTypes() {
   RegisterScreensTypes();
   RegisterConditionsTypes();
   RegisterQuestsTypes();
+  RegisterViewsTypes();
 }
 
 }  // namespace presentation
