@@ -4,10 +4,14 @@
 
 namespace engine {
 
+class Archive;
+
 struct AnimationEvent {
   std::string stringParameter;
   float floatParameter = 0;
   int intParameter = 0;
+
+  void Serialize(Archive& archive);
 };
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-// Registers the render, animation, interface and inspector-event classes: "Engine.Material,
+// Registers the render, animator, interface and inspector-event classes: "Engine.Material,
 // Engine", "Engine.Mesh, Engine", "Engine.Sprite, Engine", "Engine.Renderer, Engine",
 // "Engine.MeshRenderer, Engine", "Engine.MeshFilter, Engine", "Engine.SkinnedMeshRenderer,
 // Engine", "Engine.TrailRenderer, Engine", "Engine.Animator, Engine", "Engine.UI.Image,

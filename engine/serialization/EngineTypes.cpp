@@ -1,5 +1,7 @@
 #include "engine/serialization/EngineTypes.h"
 
+#include "engine/animation/RegisterAnimationTypes.h"
+#include "engine/audio/RegisterAudioTypes.h"
 #include "engine/di/Installer.h"
 #include "engine/di/LifetimeScope.h"
 #include "engine/di/RegisterClass.h"
@@ -28,6 +30,8 @@ void RegisterEngineTypes() {
   TypeRegistry::RegisterName<di::IInstaller>("Engine.IInstaller, Engine");
   RegisterClass<di::LifetimeScope>("Engine.LifetimeScope, Engine");
   RegisterRenderTypes();
+  RegisterAnimationTypes();
+  RegisterAudioTypes();
   RegisterPhysicsTypes();
   RegisterNavigationTypes();
   RegisterUiTypes();

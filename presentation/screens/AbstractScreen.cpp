@@ -4,20 +4,12 @@
 
 namespace presentation {
 
-void AbstractScreen::Display() { Play(_displayAnimationKey, &AbstractScreen::OnDisplayAnimationEnded); }
+void AbstractScreen::Display() {
+  if (engine::Animator* animator = _animator.Get()) animator->SetTrigger(_displayAnimationKey);
+}
 
-void AbstractScreen::Hide() { Play(_hideAnimationKey, &AbstractScreen::OnHideAnimationEnded); }
-
-void AbstractScreen::Play(const std::string& trigger, void (AbstractScreen::*ended)()) {
-  engine::Animator* animator = _animator.Get();
-  if (!animator) return;
-  _animation.Kill(false);
-  animator->SetTrigger(trigger);
-  // The tween stops by itself if the screen is destroyed, so `this` stays valid.
-  _animation = engine::tween::To(*this, 0.0f, 1.0f, _animationDuration, [](float) {})
-                   .SetEase(engine::Ease::Linear)
-                   .SetUnscaled()
-                   .OnComplete([this, ended] { (this->*ended)(); });
+void AbstractScreen::Hide() {
+  if (engine::Animator* animator = _animator.Get()) animator->SetTrigger(_hideAnimationKey);
 }
 
 void AbstractScreen::OnDisplayAnimationEnded() { OnDisplay.Raise(); }
@@ -25,7 +17,8 @@ void AbstractScreen::OnDisplayAnimationEnded() { OnDisplay.Raise(); }
 void AbstractScreen::OnHideAnimationEnded() { OnHide.Raise(); }
 
 void AbstractScreen::OnDisable() {
-  _animation.Kill(false);
+  // An animator left running would still end the animation of a screen now gone.
+  if (engine::Animator* animator = _animator.Get()) animator->Rebind();
   UiElement::OnDisable();
 }
 
@@ -34,7 +27,6 @@ void AbstractScreen::Serialize(engine::Archive& archive) {
   archive.Field("_animator", _animator);
   archive.Field("_displayAnimationKey", _displayAnimationKey);
   archive.Field("_hideAnimationKey", _hideAnimationKey);
-  archive.Field("_animationDuration", _animationDuration);
 }
 
 }  // namespace presentation

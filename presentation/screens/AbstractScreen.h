@@ -1,17 +1,17 @@
 #pragma once
 // A screen with a display and a hide animation, played through animator triggers.
 //
-// The headless animator plays no clips, so a tween of `_animationDuration` seconds of
-// unscaled time (screens also run while the game is paused) stands in for the clip
-// and ends the animation: OnDisplay or OnHide is raised when it completes. Without an
-// animator nothing is played and nothing is raised, as with a screen that has no
-// animations. A new Display or Hide, or disabling the screen, cuts the running one
-// short without raising its event.
+// Display and Hide only set their trigger. The animator's controller plays the
+// animations, and the clips of its display and hide states call
+// OnDisplayAnimationEnded and OnHideAnimationEnded through clip events at their end
+// (screen animators run on unscaled time, so screens animate while the game is
+// paused). Without an animator nothing is played and nothing is raised. A new
+// Display or Hide leaves the running state, so its end event never comes; disabling
+// the screen resets its animator, which does the same.
 #include <string>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Event.h"
-#include "engine/tween/Tween.h"
 #include "presentation/screens/UiElement.h"
 
 namespace presentation {
@@ -36,12 +36,6 @@ class AbstractScreen : public UiElement {
   engine::Ref<engine::Animator> _animator;
   std::string _displayAnimationKey;
   std::string _hideAnimationKey;
-  float _animationDuration = 0.25f;
-
- private:
-  void Play(const std::string& trigger, void (AbstractScreen::*ended)());
-
-  engine::Tween _animation;
 };
 
 }  // namespace presentation

@@ -9,6 +9,7 @@
 #include "engine/events/InspectorEvent.h"
 #include "engine/render/Renderers.h"
 #include "engine/runtime/World.h"
+#include "engine/serialization/Archive.h"
 
 using namespace engine;
 
@@ -55,6 +56,50 @@ TEST(InspectorEventTest, CallsRunInOrderOnLiveTargetsOfTheRegisteredClassOrASubc
   EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
   EXPECT_NE(log.Lines()[0].text.find("\"Press\""), std::string::npos);
   EXPECT_TRUE(button->onPress.IsEmpty());
+}
+
+class Dial : public Component {
+ public:
+  void Set(int v) { g_calls.push_back("int " + std::to_string(v)); }
+  void Scale(float v) { g_calls.push_back("float " + std::to_string(v).substr(0, 4)); }
+  void Name(const std::string& v) { g_calls.push_back("string " + v); }
+  void Flag(bool v) { g_calls.push_back(v ? "bool true" : "bool false"); }
+  void Value(const std::string& id, bool v) { g_calls.push_back(id + " bool " + (v ? "true" : "false")); }
+  void Value(const std::string& id, float v) { g_calls.push_back(id + " float " + std::to_string(v).substr(0, 4)); }
+};
+
+TEST(InspectorEventTest, ACallsStaticArgumentPicksTheFormOfTheMethodAndAMismatchIsSkipped) {
+  World world;
+  g_calls.clear();
+  InspectorEvent::RegisterMethod<&Dial::Set>("Set");
+  InspectorEvent::RegisterMethod<&Dial::Scale>("Scale");
+  InspectorEvent::RegisterMethod<&Dial::Name>("Name");
+  InspectorEvent::RegisterMethod<&Dial::Flag>("Flag");
+  InspectorEvent::RegisterMethod<static_cast<void (Dial::*)(const std::string&, bool)>(&Dial::Value)>("Value");
+  InspectorEvent::RegisterMethod<static_cast<void (Dial::*)(const std::string&, float)>(&Dial::Value)>("Value");
+  Ref<Object> dial(GameObject::Create("dial")->AddComponent<Dial>());
+
+  InspectorEvent event;
+  event.AddCall(dial, "Set", 3);
+  event.AddCall(dial, "Scale", 2);  // a whole number reaches a float
+  event.AddCall(dial, "Scale", 0.5);
+  event.AddCall(dial, "Name", "Run");
+  event.AddCall(dial, "Flag", true);
+  event.AddCall(dial, "Value", Json::array({"Open", false}));
+  event.AddCall(dial, "Value", Json::array({"Speed", 4}));
+  event.AddCall(dial, "Set", "three");  // mismatches
+  event.AddCall(dial, "Flag");
+  event.AddCall(dial, "Set", Json::object());
+  LogCapture log;
+  event.Invoke();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"int 3", "float 2.00", "float 0.50", "string Run", "bool true",
+                                               "Open bool false", "Speed float 4.00"}));
+  EXPECT_EQ(log.Count("does not take"), 2u);
+  EXPECT_EQ(log.Count("cannot take the argument"), 1u);
+
+  auto read = FromJson<InspectorEvent>(R"({"calls": [{"target": null, "method": "Value", "argument": ["Open", true]}]})");
+  EXPECT_EQ(read.Calls()[0].argument, Json::array({"Open", true}));
+  EXPECT_THROW(FromJson<InspectorEvent>(R"({"calls": [{"method": "Set", "argument": {"x": 1}}]})"), SerializationError);
 }
 
 TEST(AnimatorTest, DampedFloatsSettleOnTheTargetWithoutOvershoot) {

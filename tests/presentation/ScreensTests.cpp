@@ -278,7 +278,7 @@ TEST_F(UiManagerTest, AContainerOfALoadedSceneIsAPlaceToShowWhileItsSceneIsLoade
 
 // ---------------------------------------------------------------- the animated screen
 
-TEST_F(UiManagerTest, AScreenAnimationEndsAfterItsDurationEvenWhenTheGameIsPaused) {
+TEST_F(UiManagerTest, AScreenAnimationEndsWithItsClipEventEvenWhenTheGameIsPaused) {
   AddContainer(1);
   Ref<Popup> popup = Show<Popup>();
   int displays = 0, hides = 0;
@@ -290,6 +290,7 @@ TEST_F(UiManagerTest, AScreenAnimationEndsAfterItsDurationEvenWhenTheGameIsPause
   popup->Display();
   EXPECT_TRUE(animator->IsTriggerSet("Show"));
   world.StepSeconds(0.4);
+  EXPECT_EQ(animator->CurrentStateName(0), "Displaying");
   EXPECT_EQ(displays, 0);
   world.StepSeconds(0.2);
   EXPECT_EQ(displays, 1);
@@ -305,7 +306,22 @@ TEST_F(UiManagerTest, AScreenAnimationEndsAfterItsDurationEvenWhenTheGameIsPause
 
   // A screen hidden by the manager mid-animation raises nothing later.
   popup->Display();
+  world.Step();
   ui->HideUiElement(popup);
+  world.StepSeconds(0.6);
+  EXPECT_EQ(displays, 1);
+
+  // Nor does a screen disabled while its object stays active, or one without an animator.
+  Ref<Popup> again = Show<Popup>();
+  again->OnDisplay += [&] { ++displays; };
+  again->Display();
+  world.Step();
+  again->SetEnabled(false);
+  world.StepSeconds(0.6);
+  EXPECT_EQ(displays, 1);
+  Ref<Toast> toast = Show<Toast>();
+  toast->OnDisplay += [&] { ++displays; };
+  toast->Display();
   world.StepSeconds(0.6);
   EXPECT_EQ(displays, 1);
 }
@@ -514,6 +530,20 @@ TEST_F(SampleScreensTest, TheLoadingManagerRunsItsBatchesOnThePooledScreenWhileP
     EXPECT_FALSE(screens[0]->GetGameObject().ActiveSelf());  // back in its pool
   }
   scope->Dispose();
+}
+
+TEST_F(SampleScreensTest, TheNextLevelScreenDisplaysAndHidesWhileTheGameIsPaused) {
+  GameObject* root = Addressables::InstantiateNow("Prefabs/NextLevelScreen");
+  auto* screen = root->GetComponent<NextLevelScreen>();
+  std::vector<std::string> ends;
+  screen->OnDisplay += [&] { ends.push_back("display"); };
+  screen->OnHide += [&] { ends.push_back("hide"); };
+  Time::SetTimeScale(0);
+  screen->Display();
+  world.StepSeconds(0.3);
+  screen->Hide();
+  world.StepSeconds(0.3);
+  EXPECT_EQ(ends, (std::vector<std::string>{"display", "hide"}));
 }
 
 TEST_F(SampleScreensTest, TheNextLevelButtonRequestsTheLevelOnlyWhileTheScreenIsShown) {

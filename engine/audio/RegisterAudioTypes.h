@@ -1,0 +1,5 @@
+#pragma once
+// Registers "Engine.AudioClip, Engine" and "Engine.AudioSource, Engine".
+namespace engine {
+void RegisterAudioTypes();
+}
