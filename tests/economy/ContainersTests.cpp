@@ -62,7 +62,7 @@ struct Journal {
 
 class ContainersTest : public ::testing::Test {
  protected:
-  ContainersTest() : folder_(MakeFolder("containers")) {
+  ContainersTest() : folder_("containers") {
     engine::TypeRegistry::Register<ScrapTypeAttribute>("Tests.Economy.ScrapTypeAttribute, EconomyTests");
     scrap_ = MakeDefinition("Scrap", std::make_shared<ScrapTypeAttribute>());
     defs.config->_itemsDatas.emplace_back(scrap_.get());
@@ -70,11 +70,10 @@ class ContainersTest : public ::testing::Test {
   }
   ~ContainersTest() override {
     session_.reset();
-    fs::remove_all(folder_);
   }
   Session& S() { return *session_; }
 
-  fs::path folder_;
+  DataFolder folder_;
   Definitions defs;
   std::unique_ptr<ItemData> scrap_;
   std::unique_ptr<Session> session_;
@@ -364,7 +363,7 @@ TEST_F(ContainersTest, ANoSaveContainerChangesAndAnnouncesButIsNeverWritten) {
   EXPECT_EQ(added, 1);
   EXPECT_EQ(temp.GetItemAmount("Bricks"), 1);
   EXPECT_TRUE(S().saves->LoadKeyData<frame::InventorySavesAlias>("Scratch").empty());
-  EXPECT_FALSE(fs::exists(folder_ / "InventorySavesAlias.save"));
+  EXPECT_FALSE(fs::exists(folder_.path() / "InventorySavesAlias.save"));
 }
 
 TEST_F(ContainersTest, SimpleProviderAndReceiverForwardToTheirContainerAndImposeTheirAttributes) {

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "tests/TempFolder.h"
 #include "economy/RegisterTypes.h"
 #include "economy/containers/ContainerAttributes.h"
 #include "economy/containers/ItemsContainers.h"
@@ -37,14 +36,11 @@ using fundamentals::CharacteristicsTag;
 using fundamentals::DynamicsTag;
 using fundamentals::StaticsTag;
 
-inline fs::path MakeFolder(const std::string& name) {
-  static int counter = 0;
-  fs::path folder = fs::temp_directory_path() /
-                    ("economy-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+// A data folder of its own for one test, removed when it goes.
+class DataFolder : public testing_support::TempFolder {
+ public:
+  explicit DataFolder(const std::string& name) : TempFolder("economy-" + name) {}
+};
 
 inline std::unique_ptr<ItemData> MakeDefinition(const std::string& id, fundamentals::AttributePtr category) {
   auto data = std::make_unique<ItemData>();

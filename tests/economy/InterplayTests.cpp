@@ -240,7 +240,7 @@ class Transfers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { RegisterTestClasses(); }
 
-  Transfers() : folder(MakeFolder("interplay")) {
+  Transfers() : folder("interplay") {
     defs.bricks->AddAttribute<StaticsTag, ItemInstanceContractAttribute>(
         nullptr, std::make_shared<ItemInstanceContractAttribute>(brickModel));
     session = std::make_unique<Session>(folder, defs);
@@ -263,7 +263,6 @@ class Transfers : public ::testing::Test {
   ~Transfers() override {
     files.reset();
     session.reset();
-    fs::remove_all(folder);
   }
 
   static void Anchor(IItemsContainer& receiver, Transform& at) {
@@ -313,7 +312,7 @@ class Transfers : public ::testing::Test {
     float time;
   };
 
-  fs::path folder;
+  DataFolder folder;
   std::shared_ptr<ModelAddressable> brickModel = ModelContract("Prefabs/Items/Brick");
   std::shared_ptr<CarrierAddressable> carrier = std::make_shared<CarrierAddressable>(
       fundamentals::ComponentReference<TradeItemContainer>("Prefabs/TradeItemContainer"));
@@ -578,7 +577,7 @@ class RootScope : public engine::di::LifetimeScope {
 
 TEST(SampleInterplay, TheHeapFillsTheBackpackAndTheDeliverySpotTakesTheBricks) {
   RegisterTestClasses();
-  const fs::path data = MakeFolder("sample-interplay");
+  const DataFolder data("sample-interplay");
   engine::WorldSettings settings;
   settings.assetsRoot = GAME_ASSETS_DIR;
   settings.dataDir = data;
@@ -644,7 +643,6 @@ TEST(SampleInterplay, TheHeapFillsTheBackpackAndTheDeliverySpotTakesTheBricks) {
 
   engine::Object::Destroy(&scope->GetGameObject());
   world.Step();
-  fs::remove_all(data);
 }
 
 }  // namespace

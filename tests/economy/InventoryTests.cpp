@@ -22,10 +22,9 @@ const char kInventoryFile[] = "InventorySavesAlias.save";
 
 class InventoryTest : public ::testing::Test {
  protected:
-  InventoryTest() : folder_(MakeFolder("inventory")) {}
+  InventoryTest() : folder_("inventory") {}
   ~InventoryTest() override {
     session_.reset();
-    fs::remove_all(folder_);
   }
 
   // A new run over the same data folder; the previous one ends first.
@@ -35,11 +34,11 @@ class InventoryTest : public ::testing::Test {
     return *session_;
   }
   std::string File() const {
-    std::ifstream in(folder_ / kInventoryFile, std::ios::binary);
+    std::ifstream in(folder_.path() / kInventoryFile, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   void PutFile(const engine::Json& table) const {
-    std::ofstream(folder_ / kInventoryFile, std::ios::binary) << table.dump();
+    std::ofstream(folder_.path() / kInventoryFile, std::ios::binary) << table.dump();
   }
   static std::shared_ptr<StartItemsAttribute> Start(std::vector<ItemPtr> stacks) {
     auto start = std::make_shared<StartItemsAttribute>();
@@ -47,7 +46,7 @@ class InventoryTest : public ::testing::Test {
     return start;
   }
 
-  fs::path folder_;
+  DataFolder folder_;
   Definitions defs;
   std::unique_ptr<Session> session_;
 };
@@ -265,7 +264,7 @@ TEST_F(InventoryTest, UnreadableStoredValuesCountAsAbsentAndTheOthersStillLoad) 
   }
   EXPECT_EQ(run->Mono("Good").GetItemAmount("Money"), 4);
   // The damaged file is kept beside the store before anything replaces it.
-  EXPECT_TRUE(fs::exists(folder_ / (std::string(kInventoryFile) + ".damaged")));
+  EXPECT_TRUE(fs::exists(folder_.path() / (std::string(kInventoryFile) + ".damaged")));
 }
 
 }  // namespace

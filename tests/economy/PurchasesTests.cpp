@@ -16,7 +16,7 @@ class DiscountPrice : public ItemPrice {
 
 struct Purchases : ::testing::Test {
   MarketConfigs configs;
-  fs::path folder = MakeFolder("purchases");
+  DataFolder folder{"purchases"};
 };
 
 TEST_F(Purchases, OnlyUnreservedStockPaysAndAPaymentIsSaved) {

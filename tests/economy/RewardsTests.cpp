@@ -18,7 +18,7 @@ class StartRewardAttribute : public RewardAttribute {
 
 struct Rewards : ::testing::Test {
   MarketConfigs configs;
-  fs::path folder = MakeFolder("rewards");
+  DataFolder folder{"rewards"};
 };
 
 TEST_F(Rewards, AnItemRewardIgnoresCapacityButANegativeOneIsRefused) {

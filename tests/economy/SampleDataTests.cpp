@@ -59,7 +59,7 @@ struct SampleRun {
 
 TEST(SampleItems, DefinitionsAndThePlayersContainersPlayOverTwoRuns) {
   economy::RegisterTypes();
-  const fs::path data = MakeFolder("sample");
+  const DataFolder data("sample");
   {
     SampleRun run(data);
     auto items = run.scope->Resolve<ItemsManager>();
@@ -84,7 +84,6 @@ TEST(SampleItems, DefinitionsAndThePlayersContainersPlayOverTwoRuns) {
     EXPECT_EQ(run.manager->GetItemContainer("PlayerMoney")->GetItemAmount("Money"), 15);
     EXPECT_EQ(run.manager->GetItemContainer("PlayerBackpack")->GetItemAmount("Bricks"), 10);
   }
-  fs::remove_all(data);
 }
 
 // The entries the start scene's managers list and the saves configuration take.
@@ -100,9 +99,9 @@ const char* kConverters = R"([{"$type": "Implementations.Economy.InventoryDataba
 
 TEST(SampleItems, AStartSceneWithTheInventoryInstallersRegistersThePlayersContainers) {
   economy::RegisterTypes();
-  const fs::path root = MakeFolder("scene");
-  const fs::path assets = root / "assets";
-  const fs::path data = root / "data";
+  const DataFolder root("scene");
+  const fs::path assets = root.path() / "assets";
+  const fs::path data = root.path() / "data";
   fs::create_directories(data);
   fs::create_directories(assets / "Scenes");
   fs::copy(fs::path(GAME_ASSETS_DIR) / "Configs", assets / "Configs", fs::copy_options::recursive);
@@ -148,7 +147,6 @@ TEST(SampleItems, AStartSceneWithTheInventoryInstallersRegistersThePlayersContai
     for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
   }
   EXPECT_NE(ReadText(data / "InventorySavesAlias.save").find("PlayerBackpack"), std::string::npos);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using Calls = std::vector<std::pair<std::string, int>>;
 
 struct Tokens : ::testing::Test {
   MarketConfigs configs;
-  fs::path folder = MakeFolder("tokens");
+  DataFolder folder{"tokens"};
   Token a{"A"}, b{"B"};
 
   Tokens() {

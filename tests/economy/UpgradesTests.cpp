@@ -18,7 +18,7 @@ namespace {
 // Speed: Spd0 (free), Spd1 (free), never started.
 struct Upgrades : ::testing::Test {
   MarketConfigs configs;
-  fs::path folder = MakeFolder("upgrades");
+  DataFolder folder{"upgrades"};
   std::vector<std::unique_ptr<UpgradeData>> levels;
 
   Upgrades() {
@@ -136,7 +136,7 @@ TEST_F(Upgrades, AnUnreadableOrStaleStoredValueFallsBackToTheStartingLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::path data = MakeFolder("upgrades-stale");
+    DataFolder data("upgrades-stale");
     { MarketRun(data, configs).saves->SaveKeyData<frame::UpgradesSavesAlias>("Upgrades", c.text); }
     engine::LogCapture log;
     MarketRun run(data, configs);
@@ -176,7 +176,8 @@ TEST(SampleUpgrades, TheThreeLaddersArePaidWithTheStartMoney) {
   Definitions definitions;
   engine::WorldSettings settings;
   settings.assetsRoot = GAME_ASSETS_DIR;
-  settings.dataDir = MakeFolder("upgrades-sample");
+  const DataFolder data("upgrades-sample");
+  settings.dataDir = data;
   engine::World world(settings);
   engine::DataFiles files(world);
   engine::di::ContainerBuilder builder;

@@ -17,6 +17,7 @@
 #include "engine/runtime/World.h"
 #include "engine/serialization/DataFiles.h"
 #include "engine/serialization/EngineTypes.h"
+#include "tests/TempFolder.h"
 
 using namespace engine;
 
@@ -364,9 +365,9 @@ TEST_F(NavigationAgentTest, AgentJoinsARebuiltMeshReplansAndIsClampedByItsEdges)
 
 TEST_F(NavigationTest, SurfacesObstaclesAndAgentsAreAuthoredInDataFiles) {
   RegisterEngineTypes();
-  auto root = std::filesystem::temp_directory_path() / ("navigation_tests_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(root / "Scenes");
-  std::ofstream(root / "Scenes" / "Yard.json") << R"({"kind": "scene", "objects": [
+  const testing_support::TempFolder root("navigation-tests");
+  std::filesystem::create_directories(root.path() / "Scenes");
+  std::ofstream(root.path() / "Scenes" / "Yard.json") << R"({"kind": "scene", "objects": [
     {"name": "ground", "scale": [20, 1, 20], "components": [{"$type": "Engine.NavMeshSurface, Engine"}]},
     {"name": "deck", "position": [30, 0, 0], "components": [
       {"$type": "Engine.BoxCollider, Engine", "size": [4, 0, 4]},
@@ -402,7 +403,6 @@ TEST_F(NavigationTest, SurfacesObstaclesAndAgentsAreAuthoredInDataFiles) {
     EXPECT_GT(path.corners.size(), 2u);
     EXPECT_TRUE(agent->SetDestination({5, 0, 0}));
   }
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "fundamentals/attributes/RegisterTypes.h"
 #include "fundamentals/behaviours/AttributeHandlers.h"
 #include "fundamentals/behaviours/Behaviours.h"
+#include "tests/TempFolder.h"
 
 using namespace fundamentals;
 using engine::GameObject;
@@ -311,9 +312,9 @@ TEST_F(BehavioursTest, BehavioursAndInspectorEventsReadFromADataFile) {
   engine::TypeRegistry::Register<Counter>("Tests.Fundamentals.Counter, FundamentalsTests");
   engine::InspectorEvent::RegisterMethod<&Counter::Hit>("Hit");
 
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "behaviours_tests_assets";
-  std::filesystem::create_directories(root / "Scenes");
-  std::ofstream(root / "Scenes" / "Stage.json") << R"({"kind": "scene", "objects": [
+  const testing_support::TempFolder root("behaviours-tests");
+  std::filesystem::create_directories(root.path() / "Scenes");
+  std::ofstream(root.path() / "Scenes" / "Stage.json") << R"({"kind": "scene", "objects": [
     {"name": "lamp", "id": 1, "components": [{"$type": "Tests.Fundamentals.Counter, FundamentalsTests", "id": 2}]},
     {"name": "stage", "components": [{"$type": "Tests.Fundamentals.DataProbe, FundamentalsTests", "_behaviours": [
       {"$type": "Implementations.Fundamentals.BehaviourGroup, Fundamentals", "_behaviours": [
@@ -337,7 +338,6 @@ TEST_F(BehavioursTest, BehavioursAndInspectorEventsReadFromADataFile) {
   EXPECT_FALSE(lamp->ActiveSelf());
   probe->_behaviours[0]->Interrupt(implementor);
   EXPECT_TRUE(lamp->ActiveSelf());
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "fundamentals/services/EventsManager.h"
 #include "fundamentals/services/EventsManagerInstaller.h"
 #include "fundamentals/services/TransformProvider.h"
+#include "tests/TempFolder.h"
 
 using namespace fundamentals;
 
@@ -285,9 +286,9 @@ TEST_F(ServicesWorldTest, NeitherServiceHandsOutOrCallsADestroyedObject) {
 
 TEST(DataProviderTest, AProviderFromADataFileFindsTheCameraOfTheObjectItNames) {
   fundamentals::RegisterTypes();
-  const auto root = std::filesystem::temp_directory_path() / ("services_tests_" + std::to_string(getpid()));
-  std::filesystem::create_directories(root / "Scenes");
-  std::ofstream(root / "Scenes" / "Cameras.json") << R"({"kind": "scene", "objects": [
+  const testing_support::TempFolder root("services-tests");
+  std::filesystem::create_directories(root.path() / "Scenes");
+  std::ofstream(root.path() / "Scenes" / "Cameras.json") << R"({"kind": "scene", "objects": [
     {"name": "Main Camera", "id": 1, "components": [
       {"$type": "Engine.Camera, Engine", "fieldOfView": 40, "farClipPlane": 300},
       {"$type": "Implementations.Fundamentals.CameraProvider, Fundamentals", "_id": "Main Camera",
@@ -304,7 +305,6 @@ TEST(DataProviderTest, AProviderFromADataFileFindsTheCameraOfTheObjectItNames) {
     for (engine::GameObject* object : objects)
       if (!object->GetTransform().Parent()) container->InjectGameObject(*object);
   });
-  std::filesystem::remove_all(root);
 
   auto* camera = container->Resolve<DataManager>()->GetDataAs<engine::Camera>("Main Camera");
   ASSERT_NE(camera, nullptr);

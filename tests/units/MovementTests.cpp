@@ -37,6 +37,7 @@
 #include "units/movement/NavMeshAgentHandler.h"
 #include "units/units/Unit.h"
 #include "units/units/UnitAttributes.h"
+#include "tests/TempFolder.h"
 
 using namespace units;
 using engine::GameObject;
@@ -607,9 +608,9 @@ TEST_F(StrategyTest, AgentHandlerEnablesTheAgentOnceTheMeshIsThereAndStopsWaitin
 
 TEST(MovementDataTest, HandlersAndStrategiesAreAuthoredInDataFiles) {
   units::RegisterTypes();
-  auto root = std::filesystem::temp_directory_path() / ("movement_tests_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(root / "Scenes");
-  std::ofstream(root / "Scenes" / "Shaft.json") << R"({"kind": "scene", "objects": [
+  const testing_support::TempFolder root("movement-tests");
+  std::filesystem::create_directories(root.path() / "Scenes");
+  std::ofstream(root.path() / "Scenes" / "Shaft.json") << R"({"kind": "scene", "objects": [
     {"name": "bottom", "id": 1},
     {"name": "top", "id": 2, "position": [0, 10, 0]},
     {"name": "cabin", "id": 3, "components": [
@@ -651,7 +652,6 @@ TEST(MovementDataTest, HandlersAndStrategiesAreAuthoredInDataFiles) {
     EXPECT_EQ(player->GetComponent<CharacterControllerPhysics>()->pushStrength, 3.0f);
     EXPECT_NE(player->GetComponent<CCDestinationAttributeHandler>(), nullptr);
   }
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace
