@@ -1,5 +1,8 @@
 #include "economy/containers/SimpleItemProviders.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "economy/inventory/InventoryManager.h"
 #include "fundamentals/attributes/DictionaryConverter.h"
 
@@ -55,6 +58,16 @@ void ItemsContainerProxy::Initialize(IItemsContainer& container) {
     for (const AttributePtr& attribute : attributes)
       if (attribute) container.AddAttribute<fundamentals::ITag, IAttribute>(tag, attribute);
   }
+}
+
+void ItemsContainerProxy::Remember(std::vector<std::string>& made, const std::string& requestId,
+                                   const RequestsDictionary& pending) {
+  std::erase_if(made, [&](const std::string& id) { return !pending.contains(id); });
+  if (!requestId.empty()) made.push_back(requestId);
+}
+
+void ItemsContainerProxy::Forget(std::vector<std::string>& made, const std::string& requestId) {
+  std::erase(made, requestId);
 }
 
 void ItemsContainerProxy::RelayAttributeAdded(const TagPtr& tag, const AttributePtr& attribute) {
@@ -129,16 +142,27 @@ const RequestsDictionary& SimpleItemProvider::ProvidingRequests() {
 
 std::string SimpleItemProvider::RequestProviding(const std::string& id, int amount) {
   IItemsContainer* container = Bound();
-  return container ? container->RequestProviding(id, amount) : std::string();
+  if (!container) return {};
+  std::string requestId = container->RequestProviding(id, amount);
+  Remember(_requests, requestId, container->ProvidingRequests());
+  return requestId;
 }
 
 ItemPtr SimpleItemProvider::CompleteProviding(const std::string& requestId) {
+  Forget(_requests, requestId);
   IItemsContainer* container = Bound();
   return container ? container->CompleteProviding(requestId) : nullptr;
 }
 
 void SimpleItemProvider::CancelProviding(const std::string& requestId) {
+  Forget(_requests, requestId);
   if (IItemsContainer* container = Bound()) container->CancelProviding(requestId);
+}
+
+void SimpleItemProvider::OnDestroy() {
+  const std::vector<std::string> made = std::exchange(_requests, {});
+  for (const std::string& requestId : made)
+    if (IItemsContainer* container = Bound()) container->CancelProviding(requestId);
 }
 
 bool SimpleItemProvider::CheckProvidingPossibility(const std::string& id, int amount) {
@@ -168,15 +192,26 @@ const RequestsDictionary& SimpleItemReceiver::ReceivingRequests() {
 
 std::string SimpleItemReceiver::RequestReceiving(const std::string& id, int amount) {
   IItemsContainer* container = Bound();
-  return container ? container->RequestReceiving(id, amount) : std::string();
+  if (!container) return {};
+  std::string requestId = container->RequestReceiving(id, amount);
+  Remember(_requests, requestId, container->ReceivingRequests());
+  return requestId;
 }
 
 void SimpleItemReceiver::CompleteReceiving(const std::string& requestId, ItemPtr item) {
+  Forget(_requests, requestId);
   if (IItemsContainer* container = Bound()) container->CompleteReceiving(requestId, std::move(item));
 }
 
 void SimpleItemReceiver::CancelReceiving(const std::string& requestId) {
+  Forget(_requests, requestId);
   if (IItemsContainer* container = Bound()) container->CancelReceiving(requestId);
+}
+
+void SimpleItemReceiver::OnDestroy() {
+  const std::vector<std::string> made = std::exchange(_requests, {});
+  for (const std::string& requestId : made)
+    if (IItemsContainer* container = Bound()) container->CancelReceiving(requestId);
 }
 
 bool SimpleItemReceiver::CheckReceivingPossibility(const std::string& id, int amount) {

@@ -13,8 +13,12 @@
 //   container's OnAttributeAdded / OnAttributeRemoved are raised again on this
 //   component. Unbound, requests are refused, completions hand out nothing, checks
 //   fail, and the attributes are an empty set of the component's own.
+// - When the component is destroyed, the requests it made on the container and that
+//   are still pending there are cancelled (with the container's cancel events), so no
+//   reservation outlives the object that made it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "economy/containers/IItemsContainer.h"
 #include "economy/interplay/IInterplayObject.h"
@@ -40,6 +44,10 @@ class ItemsContainerProxy : public engine::Component,
 
  protected:
   IItemsContainer* Bound() const { return _itemsContainer.Get(); }
+  // Remembers a request made through this component; forgets the ones no longer
+  // pending in `pending`.
+  static void Remember(std::vector<std::string>& made, const std::string& requestId, const RequestsDictionary& pending);
+  static void Forget(std::vector<std::string>& made, const std::string& requestId);
 
   fundamentals::TagPtr DoGetTag(const fundamentals::TagKind& kind) override;
   fundamentals::AttributePtr DoGetAttribute(const fundamentals::TagPtr& tag, const fundamentals::AttributeKind& kind,
@@ -71,7 +79,11 @@ class SimpleItemProvider : public ItemsContainerProxy, public virtual IItemProvi
   void CancelProviding(const std::string& requestId) override;
   bool CheckProvidingPossibility(const std::string& id, int amount) override;
 
+ protected:
+  void OnDestroy() override;
+
  private:
+  std::vector<std::string> _requests;
   ItemEvent _onItemProvided;
   ItemEvent _onProvidingRequested;
   ItemEvent _onProvidingCanceled;
@@ -92,7 +104,11 @@ class SimpleItemReceiver : public ItemsContainerProxy, public virtual IItemRecei
   void CancelReceiving(const std::string& requestId) override;
   bool CheckReceivingPossibility(const std::string& id, int amount) override;
 
+ protected:
+  void OnDestroy() override;
+
  private:
+  std::vector<std::string> _requests;
   ItemEvent _onItemReceived;
   ItemEvent _onReceivingRequested;
   ItemEvent _onReceivingCanceled;

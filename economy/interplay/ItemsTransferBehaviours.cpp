@@ -96,11 +96,12 @@ Task<void> Fly(Flight flight) {
   auto arrived = [requests, carrier, model] {
     IItemProvider* provider = requests.provider.Get();
     IItemReceiver* receiver = requests.receiver.Get();
-    if (provider) {
+    if (provider && receiver) {
       ItemPtr stack = provider->CompleteProviding(requests.providingRequest);
-      if (receiver) receiver->CompleteReceiving(requests.receivingRequest, std::move(stack));
-    } else if (receiver) {
-      receiver->CancelReceiving(requests.receivingRequest);
+      receiver->CompleteReceiving(requests.receivingRequest, std::move(stack));
+    } else {
+      // A side that went during the flight: nothing is taken that cannot be given.
+      CancelBoth(requests);
     }
     ReleaseInstance(carrier);
     ReleaseInstance(model);

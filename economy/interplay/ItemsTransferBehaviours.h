@@ -16,7 +16,9 @@
 //   obtained goes back to its pool, and the behaviour is free for the next call; the
 //   attempt counts like the one above. A flight that ends early cancels both requests.
 // - On arrival the providing request is completed and its stack handed to the
-//   receiving request; the carrier and the model go back to their pools.
+//   receiving request; the carrier and the model go back to their pools. When either
+//   side is gone by then, both requests are cancelled instead: nothing is debited that
+//   is not credited.
 #include <memory>
 #include <string>
 #include <vector>

@@ -565,6 +565,60 @@ TEST_F(Transfers, AFlightThatEndsEarlyGivesBothReservationsBack) {
   EXPECT_EQ(heap->GetItemAmount("Bricks"), 1000);
 }
 
+// A partner that goes while the item flies: on arrival nothing is taken that is not
+// given, and no reservation is left on any container, proxies' shared ones included.
+TEST_F(Transfers, APartnerGoneBeforeArrivalMovesNothingAndLeavesNoReservation) {
+  enum class Gone { Receiver, Provider, ProxyReceiver, ProxyProvider };
+  for (Gone gone : {Gone::Receiver, Gone::Provider, Gone::ProxyReceiver, Gone::ProxyProvider}) {
+    const std::string name = std::to_string(static_cast<int>(gone));
+    SCOPED_TRACE(name);
+    MonoItemsContainer& stock = session->Mono("Stock" + name);
+    stock.AddItem("Bricks", 50, true);
+    stock.AddAttribute<DynamicsTag, ItemProviderTransformAttribute>(
+        nullptr, std::make_shared<ItemProviderTransformAttribute>(Ref<Transform>(&stock.GetTransform())));
+    MonoItemsContainer& room = session->Mono("Room" + name, {}, 40);
+    room.GetTransform().SetPosition({3, 0, 0});
+    Anchor(room, room.GetTransform());
+
+    IItemProvider* provider = &stock;
+    IItemReceiver* receiver = &room;
+    GameObject* leaving = nullptr;
+    if (gone == Gone::ProxyProvider) {
+      leaving = GameObject::Create("heap proxy");
+      auto* proxy = leaving->AddComponent<SimpleItemProvider>();
+      proxy->_itemContainerId = "Stock" + name;
+      session->scope->InjectGameObject(*leaving);
+      provider = proxy;
+    } else if (gone == Gone::ProxyReceiver) {
+      leaving = GameObject::Create("floor proxy");
+      auto* proxy = leaving->AddComponent<SimpleItemReceiver>();
+      proxy->_itemContainerId = "Room" + name;
+      session->scope->InjectGameObject(*leaving);
+      receiver = proxy;
+    } else {
+      leaving = gone == Gone::Receiver ? &room.GetGameObject() : &stock.GetGameObject();
+    }
+
+    auto b = Behaviour<ItemsProvidingBehaviour>({"Bricks"});
+    b->_provider = Ref<IItemProvider>(provider);
+    StepUntilDue(*b);
+    b->Execute(Ref<IItemProvider>(provider), Ref<IItemReceiver>(receiver)).Forget();
+    StepUntil([&] { return !b->_executing; });
+    ASSERT_NE(World().FindObject("TradeItemContainer"), nullptr);  // in the air
+    engine::Object::Destroy(leaving);
+    World().StepFrames(60);
+
+    if (gone != Gone::Provider) {
+      EXPECT_EQ(stock.GetItemAmount("Bricks"), 50);
+      EXPECT_TRUE(stock.ProvidingRequests().empty());
+    }
+    if (gone != Gone::Receiver) {
+      EXPECT_EQ(room.GetItemAmount("Bricks"), 0);
+      EXPECT_TRUE(room.ReceivingRequests().empty());
+    }
+  }
+}
+
 // ---------------------------------------------------------------- the sample level
 
 class RootScope : public engine::di::LifetimeScope {
