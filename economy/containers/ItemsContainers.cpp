@@ -125,7 +125,7 @@ std::vector<ItemPtr> BasicItemsContainer<Base>::GetItems() {
 
 template <class Base>
 std::string BasicItemsContainer<Base>::RequestProviding(const std::string& id, int amount) {
-  if (amount <= 0 || !ContainsItem(id, amount)) return {};
+  if (amount < 0 || !ContainsItem(id, amount)) return {};
   std::string requestId = engine::Random::NewGuid();
   const std::string key = id;
   _providingRequests.emplace(requestId, ItemParameters(key, amount));
@@ -166,7 +166,7 @@ bool BasicItemsContainer<Base>::CheckProvidingPossibility(const std::string& id,
 
 template <class Base>
 std::string BasicItemsContainer<Base>::RequestReceiving(const std::string& id, int amount) {
-  if (amount <= 0) return {};
+  if (amount < 0) return {};
   const std::string key = id;
   if (!CheckReceivingPossibility(key, amount)) {
     OnReceivingRefused(key, amount);

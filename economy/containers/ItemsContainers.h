@@ -6,8 +6,11 @@
 // - Reservations: ContainsItem, CheckProvidingPossibility and RequestProviding see the
 //   stock minus every pending providing request of that item id; the capacity
 //   restriction counts every stack and every pending receiving request.
-// - Requests for zero or fewer items are refused; AddItem and RemoveItem ignore
-//   negative amounts. Sums are taken wide, so nothing overflows.
+// - Requests for negative amounts are refused, and AddItem and RemoveItem ignore them.
+//   A request for 0 items is an ordinary one: a providing request needs a stack of the
+//   id (it may hold 0), a receiving one the restrictions' consent; completing it moves
+//   nothing and raises the usual events with 0. Sums are taken wide, so nothing
+//   overflows.
 // - Every change is saved through the registry before its event is raised (unless the
 //   container has a StaticsTag NoSaveAttribute); requests are never saved.
 // - A completed transfer raises, on the provider, OnItemRemoved then OnItemProvided;

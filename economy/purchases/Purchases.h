@@ -9,7 +9,8 @@
 //   completed false; nothing is logged. A null record has no handler.
 // - Every TryPurchase result is completed before the call returns (Result() at once).
 // - An ItemPrice is paid from the unreserved stock of its container only; a negative
-//   amount is refused (nothing moves).
+//   amount is refused (nothing moves). An amount of 0 is payable where the container
+//   has a stack of the item (it may hold 0). CanPurchase and TryPurchase always agree.
 #include <memory>
 #include <string>
 #include <typeinfo>

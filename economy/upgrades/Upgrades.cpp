@@ -132,9 +132,10 @@ static std::shared_ptr<PriceAttribute> PriceOf(IData* level) {
 }
 
 bool UpgradesManager::CanPay(const engine::Ref<IData>& level) {
-  if (!level || !_purchasesManager) return false;
+  if (!level || !dynamic_cast<IAttributable*>(level.Get())) return false;
   auto price = PriceOf(level.Get());
-  return price && _purchasesManager->CanPurchase(price->Price().get());
+  if (!price) return true;  // taken for free, as TryUpgrade does
+  return _purchasesManager && _purchasesManager->CanPurchase(price->Price().get());
 }
 
 bool UpgradesManager::CanUpgrade(const std::string& key) { return CanPay(GetNextUpgradeData(key)); }

@@ -7,6 +7,8 @@
 //   cannot be read, or that names a level id its ladder no longer has, is logged as an
 //   error and the ladder falls back to its starting level (nothing is written then).
 // - TryUpgrade raises OnUpgraded before it writes the stored value.
+// - CanUpgrade answers what TryUpgrade would do: false without a next level, true for a
+//   level without a price (bought for free), else whether its price can be paid now.
 // - A handler applies each level once, in ladder order, the first frame after it is
 //   enabled (once its manager is injected) and then on every OnUpgraded of its key.
 // - ScriptableObjectUpgradeHandler puts its targets' values back when disabled and

@@ -338,20 +338,36 @@ TEST_F(ContainersTest, ACompletionWithoutStockOrWithoutAStackChangesNoItems) {
   }
 }
 
-TEST_F(ContainersTest, RequestsForNoItemsAreRefusedAndNegativeAmountsChangeNothing) {
+TEST_F(ContainersTest, NegativeAmountsChangeNothingAndARequestOfNoItemsIsANoOpTransfer) {
   auto& heap = S().Mono("Heap", {}, 10);
   heap.AddItem("Bricks", 5, true);
+  auto& bag = S().Mono("Bag", {}, 10);
   Journal journal;
   journal.Watch(heap, "heap");
-  for (int amount : {0, -1, std::numeric_limits<int>::min()}) {
+  journal.Watch(bag, "bag");
+  for (int amount : {-1, std::numeric_limits<int>::min()}) {
     EXPECT_TRUE(heap.RequestProviding("Bricks", amount).empty()) << amount;
     EXPECT_TRUE(heap.RequestReceiving("Bricks", amount).empty()) << amount;
-    heap.AddItem("Bricks", amount < 0 ? amount : -1, true);
-    heap.RemoveItem("Bricks", amount < 0 ? amount : -1);
+    heap.AddItem("Bricks", amount, true);
+    heap.RemoveItem("Bricks", amount);
   }
   EXPECT_TRUE(journal.lines.empty());
+  EXPECT_TRUE(bag.RequestProviding("Bricks", 0).empty());  // no stack of it to give from
+
+  const std::string p = heap.RequestProviding("Bricks", 0);
+  const std::string r = bag.RequestReceiving("Bricks", 0);
+  ASSERT_FALSE(p.empty());
+  ASSERT_FALSE(r.empty());
+  bag.CompleteReceiving(r, heap.CompleteProviding(p));
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{
+                               "heap.ProvidingRequested(Bricks,0)", "bag.ReceivingRequested(Bricks,0)",
+                               "heap.ItemRemoved(Bricks,0)", "heap.ItemProvided(Bricks,0)", "bag.ItemAdded(Bricks,0)",
+                               "bag.ItemReceived(Bricks,0)"}));
   EXPECT_EQ(heap.GetItemAmount("Bricks"), 5);
+  EXPECT_EQ(bag.GetItemAmount("Bricks"), 0);
+  EXPECT_TRUE(bag.ContainsItem("Bricks"));
   EXPECT_TRUE(heap.ProvidingRequests().empty());
+  EXPECT_TRUE(bag.ReceivingRequests().empty());
 }
 
 TEST_F(ContainersTest, ANoSaveContainerChangesAndAnnouncesButIsNeverWritten) {

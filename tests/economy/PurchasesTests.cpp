@@ -66,6 +66,51 @@ TEST_F(Purchases, RefusedPricesMoveNothing) {
   EXPECT_EQ(run.purchases->GetPriceStatus(nullptr), nullptr);
 }
 
+// What CanPurchase says is what TryPurchase does, whatever the price.
+TEST_F(Purchases, CanPurchaseAndTryPurchaseAgreeOverEveryKindOfPrice) {
+  MarketRun run(folder, configs);
+  struct Case {
+    const char* what;
+    const char* item;
+    int price;
+    int reserved;  // of the 10 money held
+    bool payable;
+  };
+  const Case cases[] = {
+      {"0 with money held", "Money", 0, 0, true},
+      {"0 with an empty stack", "Bricks", 0, 0, true},
+      {"0 with no stack", "Gems", 0, 0, false},
+      {"0 with everything reserved", "Money", 0, 10, true},
+      {"all that is held", "Money", 10, 0, true},
+      {"more than is held", "Money", 11, 0, false},
+      {"the unreserved part", "Money", 6, 4, true},
+      {"more than the unreserved part", "Money", 7, 4, false},
+      {"negative", "Money", -1, 0, false},
+  };
+  int payer = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = "Payer" + std::to_string(++payer);
+    MonoItemsContainer& money = run.Container(id, "Money", 10);
+    money.AddItem("Bricks", 0, true);
+    if (c.reserved) {
+      ASSERT_FALSE(money.RequestProviding("Money", c.reserved).empty());
+    }
+    const int held = money.GetItemAmount(c.item);
+    int removed = -1;
+    money.OnItemRemoved().Subscribe([&](const std::string&, int amount) { removed = amount; });
+
+    ItemPrice price(id, c.item, c.price);
+    const bool can = run.purchases->CanPurchase(&price);
+    const bool paid = run.purchases->TryPurchase(&price).Result();
+    EXPECT_EQ(can, c.payable);
+    EXPECT_EQ(paid, c.payable);
+    EXPECT_EQ(money.GetItemAmount(c.item), c.payable ? held - c.price : held);
+    EXPECT_EQ(removed, c.payable ? c.price : -1);
+    EXPECT_EQ(money.ProvidingRequests().size(), c.reserved ? 1u : 0u);
+  }
+}
+
 TEST_F(Purchases, ADerivedPriceIsPaidByTheBaseHandlerAndLearnt) {
   MarketRun run(folder, configs);
   MonoItemsContainer& money = run.Container("PlayerMoney", "Money", 10);

@@ -30,11 +30,12 @@ struct Upgrades : ::testing::Test {
     configs.upgrades._startingUpgrades = {{"Capacity", "Cap0"}};
   }
 
-  UpgradeData& Level(const std::string& key, const std::string& id, int price, int capacity) {
+  // A price of 0 is no price unless `priced`.
+  UpgradeData& Level(const std::string& key, const std::string& id, int price, int capacity, bool priced = false) {
     auto level = std::make_unique<UpgradeData>();
     level->AddAttribute<StaticsTag, fundamentals::IdAttribute>(nullptr,
                                                               std::make_shared<fundamentals::IdAttribute>(id));
-    if (price > 0)
+    if (price > 0 || priced)
       level->AddAttribute<StaticsTag, PriceAttribute>(
           nullptr, std::make_shared<PriceAttribute>(std::make_shared<ItemPrice>("PlayerMoney", "Money", price)));
     if (capacity > 0)
@@ -114,11 +115,41 @@ TEST_F(Upgrades, ARefusedPaymentRecordsNothingAndFreeLevelsNeedNoMoney) {
 
   // A key never started buys its first level first, for free.
   EXPECT_EQ(run.upgrades->GetUpgradeDataIndex("Speed"), -1);
-  EXPECT_FALSE(run.upgrades->CanUpgrade("Speed"));
+  EXPECT_TRUE(run.upgrades->CanUpgrade("Speed"));  // as TryUpgrade: free
   UpgradeReward speed("Speed");
   EXPECT_TRUE(run.rewards->TryReceive(&speed).Result());
   EXPECT_EQ(run.upgrades->CurrentId("Speed"), "Spd0");
   EXPECT_EQ(events, 1);
+}
+
+// What CanUpgrade says is what TryUpgrade does, rung by rung.
+TEST_F(Upgrades, CanUpgradeAndTryUpgradeAgreeOnEveryRung) {
+  Level("Tiers", "Free", 0, 0);
+  Level("Tiers", "Zero", 0, 0, true);
+  Level("Tiers", "Five", 5, 0);
+  Level("Tiers", "Fifty", 50, 0);
+  MarketRun run(folder, configs);
+  MonoItemsContainer& money = run.Container("PlayerMoney", "Money", 10);
+  struct Rung {
+    const char* next;
+    int topUp;  // money added before asking
+    bool buyable;
+    int moneyAfter;
+  };
+  const Rung rungs[] = {
+      {"Free", 0, true, 10},   {"Zero", 0, true, 10},  {"Five", 0, true, 5},
+      {"Fifty", 0, false, 5},  {"Fifty", 45, true, 0}, {"none after the last", 100, false, 100},
+  };
+  for (const Rung& rung : rungs) {
+    SCOPED_TRACE(rung.next);
+    if (rung.topUp) money.AddItem("Money", rung.topUp, true);
+    const bool can = run.upgrades->CanUpgrade("Tiers");
+    const bool bought = run.upgrades->TryUpgrade("Tiers");
+    EXPECT_EQ(can, rung.buyable);
+    EXPECT_EQ(bought, rung.buyable);
+    EXPECT_EQ(money.GetItemAmount("Money"), rung.moneyAfter);
+  }
+  EXPECT_EQ(run.upgrades->CurrentId("Tiers"), "Fifty");
 }
 
 TEST_F(Upgrades, AnUnreadableOrStaleStoredValueFallsBackToTheStartingLevel) {
