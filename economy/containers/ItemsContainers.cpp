@@ -1,6 +1,7 @@
 #include "economy/containers/ItemsContainers.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "economy/containers/ContainerAttributes.h"
 #include "economy/inventory/InventoryManager.h"
@@ -55,38 +56,54 @@ void BasicItemsContainer<Base>::Save() {
 }
 
 template <class Base>
-void BasicItemsContainer<Base>::AddItem(const std::string& id, int amount, bool ignoreRestrictions) {
-  if (amount < 0) return;
-  if (!ignoreRestrictions && !CheckReceivingPossibility(id, amount)) return;
-  const std::string key = id;  // `id` may live in something the handlers change
-  if (ItemPtr stack = GetItem(key))
-    stack->ChangeAmount(amount);
-  else
-    (*_items)[key] = std::make_shared<Item>(DefinitionOf(key, true), amount);
-  Save();
-  _onItemAdded.Raise(key, amount);
+bool BasicItemsContainer<Base>::HasRoomFor(const std::string& id, int amount) {
+  std::int64_t total = static_cast<std::int64_t>(GetItemAmount(id)) + amount;
+  for (const auto& [requestId, request] : _receivingRequests)
+    if (request.Id() == id) total += request.Amount();
+  return total <= std::numeric_limits<int>::max();
 }
 
 template <class Base>
-void BasicItemsContainer<Base>::AddItem(const ItemPtr& item) {
-  if (!item) return;
+void BasicItemsContainer<Base>::AddItem(const std::string& id, int amount, bool ignoreRestrictions) {
+  if (amount < 0) return;
+  if (ignoreRestrictions ? !HasRoomFor(id, amount) : !CheckReceivingPossibility(id, amount)) return;
+  const std::string key = id;  // `id` may live in something the handlers change
+  int added = amount;
+  if (ItemPtr stack = GetItem(key))
+    added = stack->ChangeAmount(amount);
+  else
+    (*_items)[key] = std::make_shared<Item>(DefinitionOf(key, true), amount);
+  Save();
+  _onItemAdded.Raise(key, added);
+}
+
+template <class Base>
+int BasicItemsContainer<Base>::AddItem(const ItemPtr& item) {
+  if (!item) return 0;
   const std::string id = item->ItemId();
-  const int amount = item->Amount();
+  int added = item->Amount();
   if (ItemPtr stack = GetItem(id))
-    stack->ChangeAmount(amount);
+    added = stack->ChangeAmount(added);
   else
     (*_items)[id] = item;
   Save();
-  _onItemAdded.Raise(id, amount);
+  _onItemAdded.Raise(id, added);
+  return added;
+}
+
+template <class Base>
+int BasicItemsContainer<Base>::Take(const std::string& id, int amount) {
+  if (amount < 0 || !ContainsItem(id, amount)) return -1;
+  const std::string key = id;
+  const int removed = -GetItem(key)->ChangeAmount(-amount);
+  Save();
+  _onItemRemoved.Raise(key, removed);
+  return removed;
 }
 
 template <class Base>
 void BasicItemsContainer<Base>::RemoveItem(const std::string& id, int amount) {
-  if (amount < 0 || !ContainsItem(id, amount)) return;
-  const std::string key = id;
-  GetItem(key)->ChangeAmount(-amount);
-  Save();
-  _onItemRemoved.Raise(key, amount);
+  Take(id, amount);
 }
 
 template <class Base>
@@ -145,9 +162,9 @@ ItemPtr BasicItemsContainer<Base>::CompleteProviding(const std::string& requestI
   // The stock was changed outside the protocol: handing out a stack would create items.
   if (!ContainsItem(id, amount)) return nullptr;
   fundamentals::IData* definition = DefinitionOf(id, false);
-  RemoveItem(id, amount);
-  _onItemProvided.Raise(id, amount);
-  return std::make_shared<Item>(definition, amount);
+  const int removed = Take(id, amount);
+  _onItemProvided.Raise(id, removed);
+  return std::make_shared<Item>(definition, removed);
 }
 
 template <class Base>
@@ -188,9 +205,8 @@ void BasicItemsContainer<Base>::CompleteReceiving(const std::string& requestId, 
     return;
   }
   const std::string id = item->ItemId();
-  const int amount = item->Amount();
-  AddItem(item);
-  _onItemReceived.Raise(id, amount);
+  const int added = AddItem(item);
+  _onItemReceived.Raise(id, added);
   _receivingRequests.erase(request);
 }
 
@@ -205,6 +221,7 @@ void BasicItemsContainer<Base>::CancelReceiving(const std::string& requestId) {
 
 template <class Base>
 bool BasicItemsContainer<Base>::CheckReceivingPossibility(const std::string& id, int amount) {
+  if (!HasRoomFor(id, amount)) return false;
   if (id.empty()) return true;
   fundamentals::IAttributable& self = *this;
   for (const auto& restriction : self.GetAttributes<StaticsTag, ItemContainerRestrictionAttribute>())

@@ -7,6 +7,10 @@
 //   stock minus every pending providing request of that item id; the capacity
 //   restriction counts every stack and every pending receiving request.
 // - Requests for negative amounts are refused, and AddItem and RemoveItem ignore them.
+// - A stack never holds more than the int range: CheckReceivingPossibility, and so a
+//   receiving request or AddItem, refuses an amount that would take the stack and the
+//   pending receipts of its id past it (AddItem even when ignoring restrictions). Events
+//   and completions carry what was really added or removed, never more.
 //   A request for 0 items is an ordinary one: a providing request needs a stack of the
 //   id (it may hold 0), a receiving one the restrictions' consent; completing it moves
 //   nothing and raises the usual events with 0. Sums are taken wide, so nothing
@@ -54,8 +58,9 @@ class BasicItemsContainer : public Base, public virtual IItemsContainer {
   void Initialize(ItemsDictionaryPtr items) override;
   void AddItem(const std::string& id, int amount, bool ignoreRestrictions) override;
   // Merges the stack into the one of its item id, or stores this very stack; no
-  // restriction check.
-  void AddItem(const ItemPtr& item);
+  // restriction check. Returns the amount added (less than the stack's only when the
+  // stored one reached its bound).
+  int AddItem(const ItemPtr& item);
   void RemoveItem(const std::string& id, int amount) override;
   int GetItemAmount(const std::string& id) override;
   bool ContainsItem(const std::string& id, int amount) override;
@@ -88,6 +93,10 @@ class BasicItemsContainer : public Base, public virtual IItemsContainer {
  private:
   void Save();
   fundamentals::IData* DefinitionOf(const std::string& id, bool onlyItemData);
+  // The stock of `id` plus every pending receipt of it plus `amount` stays an int.
+  bool HasRoomFor(const std::string& id, int amount);
+  // RemoveItem's work; the amount removed, or -1 when refused.
+  int Take(const std::string& id, int amount);
 
   ItemEvent _onItemReceived;
   ItemEvent _onReceivingRequested;

@@ -1,5 +1,6 @@
 #include "economy/items/Item.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "economy/items/ItemAttributes.h"
@@ -31,13 +32,15 @@ int Item::Amount() {
   return amount ? amount->Value() : 0;
 }
 
-void Item::ChangeAmount(int delta) {
+int Item::ChangeAmount(int delta) {
   auto amount = GetAttribute<DynamicsTag, AmountAttribute>();
   if (!amount) {
     amount = std::make_shared<AmountAttribute>(0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     AddAttribute<DynamicsTag, AmountAttribute>(nullptr, amount);
   }
+  const int before = amount->Value();
   amount->IncreaseValue(delta);
+  return static_cast<int>(static_cast<std::int64_t>(amount->Value()) - before);
 }
 
 std::string Item::UniqueId() {

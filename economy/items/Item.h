@@ -26,8 +26,9 @@ class Item : public fundamentals::Attributable {
   bool HasItemId();
   // 0 for a stack without an AmountAttribute (a damaged save).
   int Amount();
-  // Adds (or, negative, takes) without overflow; a stack without an amount gets one.
-  void ChangeAmount(int delta);
+  // Adds (or, negative, takes) without overflow, within the amount's bounds; a stack
+  // without an amount gets one. Returns the change that was made.
+  int ChangeAmount(int delta);
   std::string UniqueId();
 };
 

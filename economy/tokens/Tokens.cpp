@@ -1,5 +1,7 @@
 #include "economy/tokens/Tokens.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace economy {
@@ -40,9 +42,22 @@ void TokensManager::Initialize() {
   ProvideTokensRegisterToDatabase();
 }
 
+namespace {
+
+// a + b, or nothing when it leaves the int range.
+std::optional<int> Sum(std::int64_t a, std::int64_t b) {
+  const std::int64_t sum = a + b;
+  if (sum < std::numeric_limits<int>::min() || sum > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(sum);
+}
+
+}  // namespace
+
 void TokensManager::RegisterToken(const std::string& id, int amount) {
   if (!Configured(id)) return;
-  _tokensRegistry[id] += amount;
+  const std::optional<int> count = Sum(GetTokenAmount(id), amount);
+  if (!count) return;
+  _tokensRegistry[id] = *count;
   ProvideTokensRegisterToDatabase();
   OnTokenRegistered.Raise(id, amount);
 }
@@ -51,8 +66,12 @@ void TokensManager::UnregisterToken(const std::string& id, int amount) {
   if (!Configured(id)) return;
   auto it = _tokensRegistry.find(id);
   if (it == _tokensRegistry.end()) return;
-  it->second -= amount;
-  if (it->second <= 0) _tokensRegistry.erase(id);
+  const std::int64_t count = static_cast<std::int64_t>(it->second) - amount;
+  if (count > std::numeric_limits<int>::max()) return;
+  if (count <= 0)
+    _tokensRegistry.erase(id);
+  else
+    it->second = static_cast<int>(count);
   ProvideTokensRegisterToDatabase();
   OnTokenUnregistered.Raise(id, amount);
 }

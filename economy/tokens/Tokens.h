@@ -1,7 +1,8 @@
 #pragma once
 // Persistent named counters. Only ids of the configured tokens are counted; an entry
 // is dropped when an unregistration brings it to 0 or below; the registry is saved
-// after every accepted change, before the change's event is raised.
+// after every accepted change, before the change's event is raised. A change that
+// would take a count out of the int range is refused: nothing is saved or raised.
 #include <memory>
 #include <string>
 #include <vector>

@@ -370,6 +370,47 @@ TEST_F(ContainersTest, NegativeAmountsChangeNothingAndARequestOfNoItemsIsANoOpTr
   EXPECT_TRUE(bag.ReceivingRequests().empty());
 }
 
+// A stack ends at the int range: what would pass it is refused like any other refusal,
+// and nothing announces items that do not exist.
+TEST_F(ContainersTest, AmountsPastTheIntRangeAreRefusedWithTheirReceipts) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* what;
+    int pending;  // a receiving request made first
+    int amount;
+    bool ignoreRestrictions;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"up to the last item", 0, 5, true, true},
+      {"one past it, restrictions ignored", 0, 6, true, false},
+      {"one past it", 0, 6, false, false},
+      {"past it with a receipt pending", 3, 3, true, false},
+      {"beside a receipt pending", 3, 2, true, true},
+  };
+  int vault = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = "Vault" + std::to_string(++vault);
+    auto& container = S().Mono(id);
+    container.AddItem("Money", kMax - 5, true);
+    if (c.pending) {
+      ASSERT_FALSE(container.RequestReceiving("Money", c.pending).empty());
+    }
+    EXPECT_EQ(container.CheckReceivingPossibility("Money", c.amount), c.accepted);
+    const std::string asked = container.RequestReceiving("Money", c.amount);
+    EXPECT_EQ(asked.empty(), !c.accepted);
+    container.CancelReceiving(asked);
+    std::vector<int> added;
+    container.OnItemAdded().Subscribe([&](const std::string&, int amount) { added.push_back(amount); });
+    container.AddItem("Money", c.amount, c.ignoreRestrictions);
+    const int expected = c.accepted ? kMax - 5 + c.amount : kMax - 5;
+    EXPECT_EQ(container.GetItemAmount("Money"), expected);
+    EXPECT_EQ(S().Stored(id).at("Money"), expected);
+    EXPECT_EQ(added, c.accepted ? std::vector<int>{c.amount} : std::vector<int>{});
+  }
+}
+
 TEST_F(ContainersTest, ANoSaveContainerChangesAndAnnouncesButIsNeverWritten) {
   auto& temp = S().Mono("Scratch", {std::make_shared<frame::NoSaveAttribute>()});
   int added = 0;

@@ -2,6 +2,7 @@
 // saves and events, and ids the configuration does not list.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,44 @@ TEST_F(Tokens, RegisteringAndUnregisteringSaveBeforeTheirEvents) {
   run.tokens->RegisterToken(a, -3);  // a registration never removes an entry
   EXPECT_EQ(run.tokens->GetTokenAmount(a), -3);
   EXPECT_EQ(Stored(run).at("A"), -3);
+}
+
+TEST_F(Tokens, ACountNeverLeavesTheIntRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* what;
+    int start;
+    bool unregister;
+    int amount;
+    int expected;  // the count after; 0: no entry
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"up to the maximum", kMax - 1, false, 1, kMax, true},
+      {"past the maximum", kMax, false, 1, kMax, false},
+      {"past the minimum", kMin + 1, false, -2, kMin + 1, false},
+      {"taking a negative amount past the maximum", kMax, true, -1, kMax, false},
+      {"taking the smallest amount", 5, true, kMin, 5, false},
+      {"taking everything and more", 5, true, kMax, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MarketRun run(folder, configs);
+    run.tokens->UnregisterToken("B", kMax);
+    run.tokens->RegisterToken("B", c.start);
+    int events = 0;
+    auto count = [&](const std::string&, int) { ++events; };
+    run.tokens->OnTokenRegistered.Subscribe(count);
+    run.tokens->OnTokenUnregistered.Subscribe(count);
+    if (c.unregister)
+      run.tokens->UnregisterToken("B", c.amount);
+    else
+      run.tokens->RegisterToken("B", c.amount);
+    EXPECT_EQ(run.tokens->GetTokenAmount("B"), c.expected);
+    EXPECT_EQ(Stored(run).contains("B") ? Stored(run).at("B") : 0, c.expected);
+    EXPECT_EQ(events, c.accepted ? 1 : 0);
+  }
 }
 
 }  // namespace
