@@ -4,9 +4,16 @@
 
 namespace engine {
 namespace {
+// The id stream's seed differs from the game's, so the two sequences differ too.
+std::mt19937 IdStream(std::uint32_t seed) {
+  std::seed_seq sequence{seed, 0x1du};
+  return std::mt19937(sequence);
+}
+
 struct State {
   std::uint32_t seed = 12345;
   std::mt19937 generator{12345};
+  std::mt19937 ids = IdStream(12345);
 };
 State& S() {
   static State state;
@@ -17,6 +24,7 @@ State& S() {
 void Random::Seed(std::uint32_t seed) {
   S().seed = seed;
   S().generator.seed(seed);
+  S().ids = IdStream(seed);
 }
 
 std::uint32_t Random::CurrentSeed() { return S().seed; }
@@ -51,7 +59,7 @@ std::string Random::NewGuid() {
   out.reserve(36);
   for (int i = 0; i < 32; ++i) {
     if (i == 8 || i == 12 || i == 16 || i == 20) out.push_back('-');
-    int v = d(Generator());
+    int v = d(S().ids);
     if (i == 12) v = 4;
     if (i == 16) v = 8 | (v & 3);
     out.push_back(hex[v]);

@@ -1,6 +1,8 @@
 #pragma once
 // The one seeded random source of a run. Its seed is a setting (--seed); the same
-// seed gives the same sequence, so a headless run is repeatable.
+// seed gives the same sequence, so a headless run is repeatable. Unique ids come from
+// a stream of their own, seeded with it: making an id (a new item stack, a request)
+// never shifts the game's other draws.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -22,7 +24,8 @@ class Random {
   static int Below(int bound);
   static float Value();  // [0, 1]
   static Vector2 InsideUnitCircle();
-  // 36 characters, lower-case hexadecimal, hyphenated (8-4-4-4-12), version 4 layout.
+  // 36 characters, lower-case hexadecimal, hyphenated (8-4-4-4-12), version 4 layout;
+  // drawn from the id stream.
   static std::string NewGuid();
 
   static std::mt19937& Generator();

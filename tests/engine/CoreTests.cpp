@@ -137,4 +137,18 @@ TEST(RandomTest, SameSeedSameSequenceAndGuidShape) {
   }
 }
 
+TEST(RandomTest, IdsComeFromAStreamOfTheirOwnThatTheSeedRepeats) {
+  Random::Seed(11);
+  const float first = Random::Value();
+  const std::string id = Random::NewGuid();
+  const float second = Random::Value();
+
+  Random::Seed(11);
+  EXPECT_EQ(Random::Value(), first);
+  EXPECT_EQ(Random::Value(), second);  // the id drawn before did not shift the game's draws
+  EXPECT_EQ(Random::NewGuid(), id);    // and the ids repeat with the seed
+  Random::Seed(12);
+  EXPECT_NE(Random::NewGuid(), id);
+}
+
 }  // namespace
