@@ -76,7 +76,6 @@ class Pickups : public ::testing::Test {
     pickup->OnCollected.Subscribe([this] { ++collected; });
     pickup->OnDropped.Subscribe([this] { ++dropped; });
   }
-  ~Pickups() override { std::filesystem::remove_all(folder); }
 
   economy::ItemInstance& Model() {
     auto* object = GameObject::Create("Coin");
@@ -142,7 +141,7 @@ class Pickups : public ::testing::Test {
   int Money(Collector& collector) { return collector.container->GetItemAmount("Money"); }
   engine::World& world() { return session.World(); }
 
-  std::filesystem::path folder = economy::testing::MakeFolder("pickups");
+  economy::testing::DataFolder folder{"pickups"};
   Definitions definitions;
   Session session{folder, definitions};
   CollectableItemContainer* pickup;

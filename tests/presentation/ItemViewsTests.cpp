@@ -29,7 +29,6 @@ constexpr engine::Color kGrey{0.5f, 0.5f, 0.5f, 1};
 class ItemViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { presentation::RegisterTypes(); }
-  ~ItemViews() override { std::filesystem::remove_all(folder); }
 
   // A counter made as a scene makes it: injected while inactive, then enabled.
   SimpleItemView& Counter(const std::string& containerId, bool disableIfEmpty) {
@@ -50,7 +49,7 @@ class ItemViews : public ::testing::Test {
   static std::string Text(SimpleItemView& view) { return view._moneyText->Text(); }
   static bool Shown(SimpleItemView& view) { return view._container->ActiveSelf(); }
 
-  std::filesystem::path folder = economy::testing::MakeFolder("views");
+  economy::testing::DataFolder folder{"views"};
   Definitions definitions;
   Session session{folder, definitions};
 };
