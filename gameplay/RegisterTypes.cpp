@@ -1,6 +1,10 @@
 #include "gameplay/RegisterTypes.h"
 
+#include "gameplay/discovering/RegisterDiscoveringTypes.h"
+#include "gameplay/hotels/RegisterHotelsTypes.h"
+#include "gameplay/levels/RegisterLevelsTypes.h"
 #include "gameplay/pickups/RegisterPickupsTypes.h"
+#include "gameplay/visitors/RegisterVisitorsTypes.h"
 #include "units/RegisterTypes.h"
 
 namespace gameplay {
@@ -8,6 +12,10 @@ namespace gameplay {
 void RegisterTypes() {
   units::RegisterTypes();
   RegisterPickupsTypes();
+  RegisterDiscoveringTypes();
+  RegisterHotelsTypes();
+  RegisterVisitorsTypes();
+  RegisterLevelsTypes();
 }
 
 }  // namespace gameplay
