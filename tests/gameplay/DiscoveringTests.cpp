@@ -21,10 +21,9 @@ namespace {
 
 class Discovering : public ::testing::Test {
  protected:
-  Discovering() : folder(MakeFolder("discovering")), level(std::make_unique<Level>(folder)) {}
+  Discovering() : folder("discovering"), level(std::make_unique<Level>(folder)) {}
   ~Discovering() override {
     level.reset();
-    fs::remove_all(folder);
   }
 
   // A construction site as a scene holds it: its container first, then the object
@@ -70,7 +69,7 @@ class Discovering : public ::testing::Test {
     level = std::make_unique<Level>(folder);
   }
 
-  fs::path folder;
+  Folder folder;
   std::unique_ptr<Level> level;
 };
 
@@ -184,7 +183,7 @@ TEST_F(Discovering, NothingIsSavedOnceTheLevelIsUnloading) {
   level->saves->DeleteSaves<frame::GameplaySavesAlias>();
   a.Discover();
   EXPECT_EQ(announced, 1);
-  EXPECT_FALSE(fs::exists(folder / "GameplaySavesAlias.save")) << "the next level would start with this floor built";
+  EXPECT_FALSE(fs::exists(folder.path() / "GameplaySavesAlias.save")) << "the next level would start with this floor built";
 }
 
 TEST_F(Discovering, ReactionsFollowTheStateAtConstructionAndEveryLaterDiscovery) {

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "../TempFolder.h"
 #include "economy/containers/ContainerAttributes.h"
 #include "economy/containers/ItemsContainers.h"
 #include "economy/flight/ItemInstance.h"
@@ -59,14 +58,11 @@ using fundamentals::PointsTag;
 using fundamentals::StaticsTag;
 using fundamentals::VariablesTag;
 
-inline fs::path MakeFolder(const std::string& name) {
-  static int counter = 0;
-  fs::path folder = fs::temp_directory_path() /
-                    ("gameplay-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+// A temporary data folder, removed with what is in it when the test ends.
+class Folder : public testing_support::TempFolder {
+ public:
+  explicit Folder(const std::string& name) : TempFolder("gameplay-" + name) {}
+};
 
 inline std::unique_ptr<economy::ItemData> Definition(const std::string& id, bool withModel) {
   auto data = std::make_unique<economy::ItemData>();

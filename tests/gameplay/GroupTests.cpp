@@ -25,10 +25,9 @@ float Now() { return engine::Time::TimeSinceStart(); }
 
 class Groups : public ::testing::Test {
  protected:
-  Groups() : folder(MakeFolder("groups")), level(std::make_unique<Level>(folder)) {}
+  Groups() : folder("groups"), level(std::make_unique<Level>(folder)) {}
   ~Groups() override {
     level.reset();
-    fs::remove_all(folder);
   }
 
   // A group with parts at the given places, registered with the level's controller.
@@ -88,8 +87,8 @@ class Groups : public ::testing::Test {
   // A fresh level over an empty folder.
   void Restart() {
     level.reset();
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    fs::remove_all(folder.path());
+    fs::create_directories(folder.path());
     level = std::make_unique<Level>(folder);
   }
 
@@ -99,7 +98,7 @@ class Groups : public ::testing::Test {
     return nullptr;
   }
 
-  fs::path folder;
+  Folder folder;
   std::unique_ptr<Level> level;
   units::Unit* unit = nullptr;
   std::vector<float> requestTimes;

@@ -21,10 +21,9 @@ namespace {
 
 class Hotels : public ::testing::Test {
  protected:
-  Hotels() : folder(MakeFolder("hotels")), level(std::make_unique<Level>(folder)) {}
+  Hotels() : folder("hotels"), level(std::make_unique<Level>(folder)) {}
   ~Hotels() override {
     level.reset();
-    fs::remove_all(folder);
   }
 
   // A hotel with one floor per entry; the floors named in `built` are restored from
@@ -67,7 +66,7 @@ class Hotels : public ::testing::Test {
   static int NumberOf(VisitorUnit& v) { return v.GetAttribute<VariablesTag, QueueNumberAttribute>()->Value(); }
   static void Leave(VisitorUnit& v) { v.GetAttribute<VariablesTag, FloorAttribute>()->SetValue({}); }
 
-  fs::path folder;
+  Folder folder;
   std::unique_ptr<Level> level;
   int queueEvents = 0;
 };

@@ -12,7 +12,7 @@ using namespace gameplay::testing;
 namespace {
 
 TEST(NavigationRebuild, SurfaceChangesWithinTheDelayFoldIntoOneRebuildAtItsEnd) {
-  const fs::path folder = MakeFolder("navigation");
+  Folder folder("navigation");
   {
     Level level(folder);
     engine::GameObject* ground = level.Make("Ground");
@@ -37,7 +37,6 @@ TEST(NavigationRebuild, SurfaceChangesWithinTheDelayFoldIntoOneRebuildAtItsEnd) 
     level.World().StepSeconds(1);
     EXPECT_EQ(engine::NavMesh::Version(), rebuilt);
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace
