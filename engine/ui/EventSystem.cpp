@@ -122,7 +122,9 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
 
 void EventSystem::ProcessPointer(int pointerId, const Vector2& position, bool pressed) {
   auto [it, added] = pointers_.try_emplace(pointerId);
-  PointerEventData& data = it->second;
+  if (added) it->second = std::make_shared<PointerEventData>();
+  std::shared_ptr<PointerEventData> held = it->second;
+  PointerEventData& data = *held;
   if (added) {
     data.pointerId = pointerId;
     data.position = position;
@@ -137,7 +139,7 @@ void EventSystem::ProcessPointer(int pointerId, const Vector2& position, bool pr
   if (pressed && !data.pressed) {
     Press(data);
   } else if (pressed) {
-    Move(data);
+    Move(data, pixelDragThreshold_);
   } else if (data.pressed) {
     Release(data);
   }
@@ -159,15 +161,16 @@ void EventSystem::Press(PointerEventData& data) {
   ExecuteEvent<IPointerDownHandler>(press, [&data](IPointerDownHandler& h) { h.HandlePointerDown(data); });
 }
 
-void EventSystem::Move(PointerEventData& data) {
+void EventSystem::Move(PointerEventData& data, int dragThreshold) {
   GameObject* drag = data.pointerDrag.Get();
   if (!drag) return;
   if (!data.dragging) {
     Vector2 travel = data.position - data.pressPosition;
-    if (glm::length(travel) < static_cast<float>(pixelDragThreshold_)) return;
+    if (glm::length(travel) < static_cast<float>(dragThreshold)) return;
     data.dragging = true;
     ExecuteEvent<IBeginDragHandler>(drag, [&data](IBeginDragHandler& h) { h.HandleBeginDrag(data); });
     GameObject* press = data.pointerPress.Get();
+    drag = data.pointerDrag.Get();
     if (press && press != drag) {
       ExecuteEvent<IPointerUpHandler>(press, [&data](IPointerUpHandler& h) { h.HandlePointerUp(data); });
       data.eligibleForClick = false;
@@ -181,8 +184,8 @@ void EventSystem::Move(PointerEventData& data) {
 
 void EventSystem::Release(PointerEventData& data) {
   data.pressed = false;
+  ExecuteEvent<IPointerUpHandler>(data.pointerPress.Get(), [&data](IPointerUpHandler& h) { h.HandlePointerUp(data); });
   GameObject* press = data.pointerPress.Get();
-  ExecuteEvent<IPointerUpHandler>(press, [&data](IPointerUpHandler& h) { h.HandlePointerUp(data); });
   GameObject* clickHandler = FindEventHandler<IPointerClickHandler>(data.pointerCurrentRaycast.gameObject.Get());
   if (press && press == clickHandler && data.eligibleForClick)
     ExecuteEvent<IPointerClickHandler>(press, [&data](IPointerClickHandler& h) { h.HandlePointerClick(data); });
@@ -198,7 +201,7 @@ void EventSystem::Release(PointerEventData& data) {
 
 const PointerEventData* EventSystem::GetPointer(int pointerId) const {
   auto it = pointers_.find(pointerId);
-  return it == pointers_.end() ? nullptr : &it->second;
+  return it == pointers_.end() ? nullptr : it->second.get();
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {

@@ -13,7 +13,9 @@
 // front of their parent, later siblings in front of earlier ones).
 //
 // Delivery (one pointer at a time, by pointer id; the current EventSystem takes the
-// input system's pointer events, see engine/input/InputSystem.h):
+// input system's pointer events, see engine/input/InputSystem.h). A handler may
+// disable or destroy the event system or destroy the objects involved: the delivery
+// in progress goes on with the same pointer data, skipping what is gone.
 // - press: the front-most hit becomes the press target's start; pointer down goes to
 //   the first object, from the hit upward through its parents, with an
 //   IPointerDownHandler (pointerPress; when none has one, the first with an
@@ -29,6 +31,8 @@
 // A call reaches every enabled component of the object that implements the
 // interface, in attachment order. Hovering (moves without a press) delivers nothing.
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -111,13 +115,17 @@ GameObject* FindEventHandler(GameObject* object) {
 }
 
 // Calls `call(handler)` on every enabled component of `object` implementing I; true
-// when there was one.
+// when there was one. A handler may destroy the object or its components: those gone
+// or switched off by then are skipped.
 template <class I, class F>
 bool ExecuteEvent(GameObject* object, F&& call) {
   if (!object) return false;
-  bool any = false;
+  std::vector<std::pair<Ref<Component>, I*>> handlers;
   for (I* handler : object->GetComponents<I>())
-    if (auto* c = dynamic_cast<Component*>(handler); c && c->IsActiveAndEnabled()) {
+    if (auto* c = dynamic_cast<Component*>(handler)) handlers.emplace_back(Ref<Component>(c), handler);
+  bool any = false;
+  for (auto& [component, handler] : handlers)
+    if (Component* c = component.Get(); c && c->IsActiveAndEnabled()) {
       any = true;
       call(*handler);
     }
@@ -154,12 +162,14 @@ class EventSystem final : public Component {
 
  private:
   void OnPointerSample(const input::PointerSample& sample);
-  void Press(PointerEventData& data);
-  void Move(PointerEventData& data);
-  void Release(PointerEventData& data);
+  // Static: a handler may destroy the system during them.
+  static void Press(PointerEventData& data);
+  static void Move(PointerEventData& data, int dragThreshold);
+  static void Release(PointerEventData& data);
 
   int pixelDragThreshold_ = kDefaultDragThreshold;
-  std::map<int, PointerEventData> pointers_;
+  // Shared with a delivery in progress, which outlives a clear by OnDisable.
+  std::map<int, std::shared_ptr<PointerEventData>> pointers_;
 };
 
 }  // namespace engine::ui

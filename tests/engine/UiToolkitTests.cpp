@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/InputSystem.h"
@@ -313,6 +315,86 @@ TEST_F(EventSystemTest, ClickOnlyWhenReleasedOverThePressedObjectAndDragsTakeAwa
   Touch(TouchPhase::Moved, {450, 80});
   Touch(TouchPhase::Ended, {450, 80});
   EXPECT_EQ(trace, (Trace{"item.click", "list.begin", "list.drag(0)", "list.end"}));
+}
+
+// Records its calls as "<name>.<call>" and runs `act` inside the call named `when`.
+class Acting final : public Component,
+                     public IPointerDownHandler,
+                     public IPointerUpHandler,
+                     public IPointerClickHandler,
+                     public IBeginDragHandler,
+                     public IDragHandler,
+                     public IEndDragHandler {
+ public:
+  Trace* trace = nullptr;
+  std::string name, when;
+  std::function<void()> act;
+  void HandlePointerDown(PointerEventData&) override { Call("down"); }
+  void HandlePointerUp(PointerEventData&) override { Call("up"); }
+  void HandlePointerClick(PointerEventData&) override { Call("click"); }
+  void HandleBeginDrag(PointerEventData&) override { Call("begin"); }
+  void HandleDrag(PointerEventData&) override { Call("drag"); }
+  void HandleEndDrag(PointerEventData&) override { Call("end"); }
+
+ private:
+  void Call(const std::string& what) {
+    trace->push_back(name + "." + what);
+    if (what == when && act) std::exchange(act, nullptr)();
+  }
+};
+
+// A handler may switch the event system off or destroy the pressed object or the
+// system (even at once) in the middle of a delivery: the delivery in progress goes on
+// without touching freed state (the sanitizer build checks), what is gone gets nothing
+// more, and a disabled system delivers nothing for the presses it had.
+TEST_F(EventSystemTest, DeliverySurvivesHandlersThatDisableTheSystemOrDestroyThePressedObject) {
+  enum What { DisableSystem, DestroyPressed, DestroySystem };
+  struct Case {
+    const char* when;
+    What what;
+    bool drag;
+    Trace expected;
+  };
+  const Case cases[] = {
+      {"up", DisableSystem, false, {"a.down", "b.down", "a.up", "b.up", "a.click", "b.click"}},
+      {"begin", DisableSystem, true, {"a.down", "b.down", "a.begin", "b.begin", "a.drag", "b.drag"}},
+      {"down", DisableSystem, false, {"a.down", "b.down"}},
+      {"down", DestroyPressed, false, {"a.down"}},
+      {"up", DestroyPressed, false, {"a.down", "b.down", "a.up"}},
+      {"begin", DestroyPressed, true, {"a.down", "b.down", "a.begin"}},
+      {"up", DestroySystem, false, {"a.down", "b.down", "a.up", "b.up", "a.click", "b.click"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.when) + " " + std::to_string(c.what));
+    trace.clear();
+    if (!events) events = GameObject::Create("events")->AddComponent<EventSystem>();
+    events->SetEnabled(true);
+    GameObject* target = Panel("target", canvas, Rect{{0, 0}, {100, 100}});
+    Ref<GameObject> kept(target);
+    auto* a = target->AddComponent<Acting>();
+    auto* b = target->AddComponent<Acting>();
+    for (auto [handler, name] : {std::pair{a, "a"}, std::pair{b, "b"}}) {
+      handler->trace = &trace;
+      handler->name = name;
+    }
+    a->when = c.when;
+    a->act = [this, target, what = c.what] {
+      if (what == DisableSystem) events->SetEnabled(false);
+      if (what == DestroyPressed) Object::DestroyImmediate(target);
+      if (what == DestroySystem) {
+        Object::DestroyImmediate(&events->GetGameObject());
+        events = nullptr;
+      }
+    };
+    Touch(TouchPhase::Began, {50, 50});
+    if (c.drag) Touch(TouchPhase::Moved, {80, 50});
+    Touch(TouchPhase::Ended, {80, 50});
+    EXPECT_EQ(trace, c.expected);
+    if (events) {
+      EXPECT_EQ(events->GetPointer(1) == nullptr, c.what == DisableSystem);
+    }
+    if (kept) Object::DestroyImmediate(kept.Get());
+  }
 }
 
 TEST_F(EventSystemTest, ButtonRaisesOnClickWhileInteractable) {
