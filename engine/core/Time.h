@@ -15,6 +15,7 @@ struct TimeState {
   double unscaledTime = 0;     // real seconds since start
   double fixedTime = 0;        // scaled time of the physics steps done
   float deltaTime = 0;         // scaled frame time
+  double deltaTimeAsDouble = 0; // the same unrounded: sums of frames stay exact enough
   float unscaledDeltaTime = 0; // real frame time
   float fixedDeltaTime = 0.02f;
   float timeScale = 1;
@@ -30,6 +31,11 @@ class Time {
   static double UnscaledTimeAsDouble() { return State().unscaledTime; }
   // Inside a physics step, the physics step time; otherwise the scaled frame time.
   static float DeltaTime() { return State().inFixedStep ? State().fixedDeltaTime : State().deltaTime; }
+  // DeltaTime without the rounding to float, for times summed over many frames (30
+  // frames of 1/60 s add up to 0.5 s within 1e-15 here, not within 3e-8).
+  static double DeltaTimeAsDouble() {
+    return State().inFixedStep ? static_cast<double>(State().fixedDeltaTime) : State().deltaTimeAsDouble;
+  }
   static float UnscaledDeltaTime() { return State().unscaledDeltaTime; }
   static float FixedDeltaTime() { return State().fixedDeltaTime; }
   static float TimeScale() { return State().timeScale; }

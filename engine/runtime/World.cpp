@@ -81,6 +81,7 @@ void World::Step() {
   t.frameCount++;
   t.unscaledDeltaTime = static_cast<float>(settings_.frameTime);
   t.deltaTime = static_cast<float>(settings_.frameTime * t.timeScale);
+  t.deltaTimeAsDouble = settings_.frameTime * t.timeScale;
   t.unscaledTime += settings_.frameTime;
   t.time += settings_.frameTime * t.timeScale;
   t.fixedDeltaTime = settings_.fixedTime;

@@ -197,12 +197,12 @@ TEST(TouchTest, ReportsMoveTheSlotThroughPressHoldAndRelease) {
 
 // ---------------------------------------------------------------- Interactable
 
-// Frames of 1/64 s add up exactly, so the bounds can be tested at their edge.
+// At the game's own frame of 1/60 s: 30 frames are 0.5 s, 60 frames 1 s.
 class InteractableTest : public ::testing::Test {
  protected:
   static engine::WorldSettings Settings() {
     engine::WorldSettings s;
-    s.frameTime = 1.0 / 64.0;
+    s.frameTime = 1.0 / 60.0;
     return s;
   }
   // Data whose touch travelled `travel` from touch-down.
@@ -225,8 +225,8 @@ TEST_F(InteractableTest, ClickNeedsAShortPressAndLittleTravelBothBoundsInclusive
     bool click;
   };
   const Case cases[] = {
-      {32, {3, 4}, true},    // 0.5 s, 5 px
-      {33, {3, 4}, false},   // 0.515625 s
+      {30, {3, 4}, true},    // 0.5 s, 5 px
+      {31, {3, 4}, false},   // 0.5167 s
       {0, {5.1f, 0}, false},  // 5.1 px
       {10, {-3, 0}, true},
   };
@@ -246,9 +246,10 @@ TEST_F(InteractableTest, HoldIsRaisedOncePerPressAndItsUpIsNoClick) {
   Record(*target, "t", trace);
   InputData data = Travelled({0, 0});
   target->PointerDown(data);
-  world.StepFrames(63);
+  world.StepFrames(59);
   EXPECT_EQ(trace, (Trace{"t.down"}));
   world.Step();  // 1 s
+  EXPECT_EQ(trace, (Trace{"t.down", "t.hold"}));
   world.StepFrames(100);
   EXPECT_EQ(trace, (Trace{"t.down", "t.hold"}));
   target->PointerUp(data);
@@ -289,7 +290,7 @@ TEST_F(InteractableTest, NonInteractableDuringAPressLeavesItOpen) {
   target->PointerUp(data);
   world.StepFrames(100);  // frozen
   EXPECT_TRUE(target->IsPress());
-  EXPECT_FLOAT_EQ(target->PressTime(), 0.25f);
+  EXPECT_NEAR(target->PressTime(), 16 / 60.0, 1e-9);
   target->SetIsInteractable(true);
   world.StepFrames(48);
   target->PointerUp(data);

@@ -7,6 +7,11 @@
 #include "engine/serialization/Archive.h"
 
 namespace units {
+namespace {
+// A press time this close to a threshold counts as at it: the thresholds are floats
+// (0.3f is not 0.3), the press time a sum of frame times.
+constexpr double kThresholdTolerance = 1e-6;
+}  // namespace
 
 void Interactable::SetActive(bool active) { GetGameObject().SetActive(active); }
 
@@ -32,7 +37,7 @@ void Interactable::PointerExit(const units::InputData& data) {
 
 void Interactable::PointerDown(const units::InputData& data) {
   if (!_isInteractable) return;
-  _pressTime = 0.0f;
+  _pressTime = 0.0;
   _isPress = true;
   _isDrag = true;
   _inputData = data;
@@ -54,15 +59,15 @@ void Interactable::PointerHold(const units::InputData& data) {
 
 void Interactable::PointerUp(const units::InputData& data) {
   if (!_isInteractable || !_isPress) return;
-  float pressTime = _pressTime;
+  double pressTime = _pressTime;
   _isPress = false;
   _isHold = false;
   _isDrag = false;
-  _pressTime = 0.0f;
+  _pressTime = 0.0;
   _inputData = data;
   OnPointerUp.Raise();
   float travel = data.Touch ? glm::length(data.Touch->AbsoluteDelta()) : 0.0f;
-  if (pressTime <= _clickThresholdTime && travel <= _clickThresholdOffset) PointerClick(data);
+  if (pressTime <= _clickThresholdTime + kThresholdTolerance && travel <= _clickThresholdOffset) PointerClick(data);
 }
 
 void Interactable::PointerClick(const units::InputData& data) {
@@ -84,10 +89,10 @@ void Interactable::ClearAllPointerEvent() {
 
 void Interactable::Update() {
   if (!_isInteractable || !_isPress) return;
-  _pressTime += engine::Time::DeltaTime();
+  _pressTime += engine::Time::DeltaTimeAsDouble();
   // Only an open press can become a hold: with no press the time stays 0, and a
   // threshold of 0 would otherwise raise holds on an idle object.
-  if (!_isHold && _pressTime >= _holdThresholdTime) PointerHold(_inputData);
+  if (!_isHold && _pressTime + kThresholdTolerance >= _holdThresholdTime) PointerHold(_inputData);
 }
 
 void Interactable::Serialize(engine::Archive& archive) {

@@ -15,7 +15,8 @@
 //   lasted at most _clickThresholdTime seconds and the finger's travel from
 //   touch-down to release (its Touch's AbsoluteDelta; 0 without a Touch) is at most
 //   _clickThresholdOffset pixels, both inclusive.
-// - Per frame, while a press is open: the press time grows by the scaled frame time,
+// - Per frame, while a press is open: the press time grows by the scaled frame time
+//   (so that 30 frames of 1/60 s are 0.5 s and 60 are 1 s),
 //   and once it reaches _holdThresholdTime the hold is raised, once per press, with
 //   the stored data.
 // - The state is not reset on enabling or disabling. Subclasses that override
@@ -53,7 +54,7 @@ class Interactable : public engine::Component {
   bool IsHold() const { return _isHold; }
   bool IsMove() const { return _isMove; }
   bool IsDrag() const { return _isDrag; }
-  float PressTime() const { return _pressTime; }
+  double PressTime() const { return _pressTime; }
 
   // Activates or deactivates the component's scene object.
   virtual void SetActive(bool active);
@@ -94,7 +95,9 @@ class Interactable : public engine::Component {
   bool _isHold = false;
   bool _isMove = false;
   bool _isDrag = false;
-  float _pressTime = 0.0f;
+  // Summed in double from unrounded frame times: in float, 30 frames of 1/60 s come
+  // to just over 0.5 s (no click) and 60 frames to just under 1 s (a late hold).
+  double _pressTime = 0.0;
   units::InputData _inputData;
 };
 
