@@ -17,7 +17,6 @@
 
 namespace engine {
 
-using physics::ShapeKind;
 using physics::WorldShape;
 
 namespace {
@@ -25,138 +24,6 @@ namespace {
 constexpr float kSlop = 1e-5f;  // overlaps below this count as touching
 constexpr int kResolveIterations = 4;
 constexpr int kMaxSubsteps = 1024;
-constexpr int kBoxSearchSteps = 40;
-
-struct Contact {
-  Vector3 point{0.0f};   // on the obstacle
-  Vector3 normal{0.0f};  // out of the obstacle, towards the capsule
-  float depth = 0;       // how far the capsule reaches into it (negative: the gap)
-};
-
-Vector3 ClosestOnSegment(const Vector3& a, const Vector3& b, const Vector3& p) {
-  Vector3 ab = b - a;
-  float len2 = glm::dot(ab, ab);
-  if (len2 <= 0) return a;
-  return a + ab * std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
-}
-
-// The point of segment p1-q1 nearest to segment p2-q2.
-Vector3 ClosestToSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2) {
-  constexpr float kParallel = 1e-6f;
-  Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-  float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
-  float s = 0;
-  if (a <= kParallel) return p1;
-  float c = glm::dot(d1, r);
-  if (e <= kParallel) {
-    s = std::clamp(-c / a, 0.0f, 1.0f);
-  } else {
-    float b = glm::dot(d1, d2);
-    float denom = a * e - b * b;
-    s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-    float t = (b * s + f) / e;
-    if (t < 0)
-      s = std::clamp(-c / a, 0.0f, 1.0f);
-    else if (t > 1)
-      s = std::clamp((b - c) / a, 0.0f, 1.0f);
-  }
-  return p1 + d1 * s;
-}
-
-float SqrDistanceTo(const WorldShape& s, const Vector3& p) {
-  Vector3 d = physics::ClosestPoint(s, p) - p;
-  return glm::dot(d, d);
-}
-
-// The point of segment a-b nearest to the shape (the distance along a segment to a
-// convex shape is convex, so a golden-section search finds it for boxes).
-Vector3 ClosestOnSegmentTo(const WorldShape& s, const Vector3& a, const Vector3& b) {
-  switch (s.kind) {
-    case ShapeKind::Sphere:
-      return ClosestOnSegment(a, b, s.center);
-    case ShapeKind::Capsule:
-      return ClosestToSegment(a, b, s.a, s.b);
-    case ShapeKind::Box: {
-      constexpr float kRatio = 0.618034f;
-      float lo = 0, hi = 1;
-      float x1 = hi - kRatio * (hi - lo), x2 = lo + kRatio * (hi - lo);
-      float f1 = SqrDistanceTo(s, a + (b - a) * x1), f2 = SqrDistanceTo(s, a + (b - a) * x2);
-      for (int i = 0; i < kBoxSearchSteps && hi - lo > 1e-5f; ++i) {
-        if (f1 <= f2) {
-          hi = x2;
-          x2 = x1;
-          f2 = f1;
-          x1 = hi - kRatio * (hi - lo);
-          f1 = SqrDistanceTo(s, a + (b - a) * x1);
-        } else {
-          lo = x1;
-          x1 = x2;
-          f1 = f2;
-          x2 = lo + kRatio * (hi - lo);
-          f2 = SqrDistanceTo(s, a + (b - a) * x2);
-        }
-      }
-      // The ends are candidates too: the search may stop just short of them.
-      Vector3 best = a + (b - a) * ((lo + hi) * 0.5f);
-      for (const Vector3& end : {a, b})
-        if (SqrDistanceTo(s, end) < SqrDistanceTo(s, best)) best = end;
-      return best;
-    }
-  }
-  return a;
-}
-
-// The way out of the shape for a point inside it: the normal and the distance.
-void ExitOf(const WorldShape& s, const Vector3& p, Vector3& normal, float& depth) {
-  switch (s.kind) {
-    case ShapeKind::Box: {
-      Vector3 local = glm::conjugate(s.rotation) * (p - s.center);
-      int axis = 0;
-      float least = 1e30f;
-      for (int i = 0; i < 3; ++i) {
-        float room = s.halfExtents[i] - std::fabs(local[i]);
-        if (room < least) {
-          least = room;
-          axis = i;
-        }
-      }
-      Vector3 n{0.0f};
-      n[axis] = local[axis] < 0 ? -1.0f : 1.0f;
-      normal = s.rotation * n;
-      depth = std::max(least, 0.0f);
-      return;
-    }
-    case ShapeKind::Sphere:
-    case ShapeKind::Capsule: {
-      Vector3 core = s.kind == ShapeKind::Sphere ? s.center : ClosestOnSegment(s.a, s.b, p);
-      Vector3 d = p - core;
-      float len = glm::length(d);
-      normal = len > 1e-6f ? d / len : math::Up;
-      depth = std::max(s.radius - len, 0.0f);
-      return;
-    }
-  }
-}
-
-// The contact of the capsule (segment a-b, radius) with the shape.
-Contact ContactWith(const WorldShape& s, const Vector3& a, const Vector3& b, float radius) {
-  Vector3 onSegment = ClosestOnSegmentTo(s, a, b);
-  Vector3 onShape = physics::ClosestPoint(s, onSegment);
-  Vector3 d = onSegment - onShape;
-  float dist = glm::length(d);
-  Contact c;
-  if (dist > 1e-6f) {
-    c.normal = d / dist;
-    c.depth = radius - dist;
-    c.point = onShape;
-  } else {
-    float inside = 0;
-    ExitOf(s, onSegment, c.normal, inside);
-    c.depth = radius + inside;
-    c.point = onSegment + c.normal * inside;
-  }
-  return c;
-}
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -220,7 +87,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   std::vector<Met> met;
   CollisionFlags flags = CollisionFlags::None;
   bool groundMet = false;
-  auto record = [&](Collider* collider, const Contact& c) {
+  auto record = [&](Collider* collider, const physics::ShapeContact& c) {
     if (c.normal.y >= cosSlope - 1e-4f) {
       flags |= CollisionFlags::Below;
       groundMet = true;
@@ -251,7 +118,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
           if (*ground - bottom > kSlop) {
             position.y += *ground - bottom;
             pushed = true;
-            Contact c;
+            physics::ShapeContact c;
             c.point = Vector3(position.x, *ground, position.z);
             c.normal = math::Up;
             record(nullptr, c);
@@ -260,7 +127,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
           }
         }
         for (const Obstacle& o : obstacles) {
-          Contact c = ContactWith(o.shape, position + toA, position + toB, radius);
+          physics::ShapeContact c = physics::SegmentContact(o.shape, position + toA, position + toB, radius);
           if (c.depth <= kSlop) continue;
           bool walkable = c.normal.y >= cosSlope - 1e-4f;
           Vector3 n = c.normal;

@@ -32,6 +32,9 @@ constexpr float kGroundSpinDamping = 4.0f;
 constexpr float kRestSpeed = 0.01f;
 constexpr long long kMaxCellsPerCollider = 64;
 constexpr int kCellLimit = 1 << 20;
+constexpr int kSolverIterations = 4;
+constexpr float kPenetrationSlop = 1e-4f;  // overlaps below this are left as touching
+constexpr float kStandingNormal = 0.7f;    // a contact normal this upright carries the body
 
 std::uint64_t PairKey(int a, int b) {
   auto lo = static_cast<std::uint32_t>(std::min(a, b)), hi = static_cast<std::uint32_t>(std::max(a, b));
@@ -242,6 +245,7 @@ void PhysicsWorld::Step(float dt) {
   }
 
   Integrate(dt, entries);
+  Resolve(entries);
 
   std::vector<Contact> triggers, collisions;
   FindContacts(entries, triggers, collisions);
@@ -372,18 +376,18 @@ void PhysicsWorld::Integrate(float dt, std::vector<Entry>& entries) {
   }
 }
 
-void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact>& triggers,
-                                std::vector<Contact>& collisions) {
-  // Every pair that can raise a notice has a collider with a body on one side, so only
-  // those go into the grid and every collider looks itself up in it.
-  std::vector<int> query;
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].bodyKey) query.push_back(static_cast<int>(i));
-  if (query.empty()) return;
+namespace {
 
+// Calls visit(i, j) once for every pair of entries whose bounds overlap (within the
+// contact offset) and of which j, at least, is in `query`: a grid over the query
+// entries, in which every entry looks itself up.
+template <class Visit>
+void ForEachNearPair(const std::vector<const Aabb*>& bounds, const std::vector<int>& query,
+                     const std::vector<char>& inQuery, Visit&& visit) {
+  if (query.empty()) return;
   double extent = 0;
   for (int q : query) {
-    Vector3 size = entries[q].shape.bounds.max - entries[q].shape.bounds.min;
+    Vector3 size = bounds[q]->max - bounds[q]->min;
     extent += std::max({size.x, size.y, size.z});
   }
   float cellSize = std::clamp(static_cast<float>(2 * extent / query.size()), 0.05f, 1e4f);
@@ -392,11 +396,11 @@ void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact
   std::vector<std::pair<std::uint64_t, int>> cells;
   std::vector<int> oversized;
   CellRange all{{kCellLimit, kCellLimit, kCellLimit}, {-kCellLimit, -kCellLimit, -kCellLimit}};
-  Aabb reach = entries[query.front()].shape.bounds;
+  Aabb reach = *bounds[query.front()];
   for (int q : query) {
-    reach.min = glm::min(reach.min, entries[q].shape.bounds.min);
-    reach.max = glm::max(reach.max, entries[q].shape.bounds.max);
-    CellRange r = RangeOf(entries[q].shape.bounds, inverse);
+    reach.min = glm::min(reach.min, bounds[q]->min);
+    reach.max = glm::max(reach.max, bounds[q]->max);
+    CellRange r = RangeOf(*bounds[q], inverse);
     for (int i = 0; i < 3; ++i) {
       all.lo[i] = std::min(all.lo[i], r.lo[i]);
       all.hi[i] = std::max(all.hi[i], r.hi[i]);
@@ -411,7 +415,121 @@ void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact
   }
   std::sort(cells.begin(), cells.end());
 
-  auto test = [&](int i, int j) {
+  std::vector<int> seenBy(bounds.size(), -1);
+  auto near = [&](int i, int j) {
+    if (i == j || seenBy[j] == i) return;
+    seenBy[j] = i;
+    // A pair of two query entries is met from both sides: keep one.
+    if (inQuery[i] && j < i) return;
+    if (!bounds[i]->Overlaps(*bounds[j], PhysicsWorld::kContactOffset)) return;
+    visit(i, j);
+  };
+
+  for (std::size_t n = 0; n < bounds.size(); ++n) {
+    int i = static_cast<int>(n);
+    if (!bounds[i]->Overlaps(reach, PhysicsWorld::kContactOffset)) continue;  // far from every query entry
+    CellRange r = RangeOf(*bounds[i], inverse);
+    for (int k = 0; k < 3; ++k) {
+      r.lo[k] = std::max(r.lo[k], all.lo[k]);
+      r.hi[k] = std::min(r.hi[k], all.hi[k]);
+    }
+    if (!r.Empty()) {
+      if (r.Count() > static_cast<long long>(cells.size())) {
+        for (int q : query) near(i, q);
+      } else {
+        for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+          for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
+              std::uint64_t key = CellKey(x, y, z);
+              auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, -1));
+              for (; it != cells.end() && it->first == key; ++it) near(i, it->second);
+            }
+      }
+    }
+    for (int q : oversized) near(i, q);
+  }
+}
+
+}  // namespace
+
+void PhysicsWorld::Resolve(std::vector<Entry>& entries) {
+  std::vector<int> query;
+  std::vector<char> inQuery(entries.size(), 0);
+  std::vector<const Aabb*> bounds;
+  bounds.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bounds.push_back(&entries[i].shape.bounds);
+    if (entries[i].dynamic && !entries[i].trigger) {
+      query.push_back(static_cast<int>(i));
+      inQuery[i] = 1;
+    }
+  }
+  if (query.empty()) return;
+  std::vector<std::pair<int, int>> pairs;
+  ForEachNearPair(bounds, query, inQuery, [&](int i, int j) {
+    const Entry& a = entries[i];
+    const Entry& b = entries[j];
+    if (a.trigger || b.trigger || (a.bodyKey && a.bodyKey == b.bodyKey)) return;
+    pairs.emplace_back(i, j);
+  });
+  if (pairs.empty()) return;
+
+  std::vector<std::vector<int>> own(bodies_.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].body >= 0) own[entries[i].body].push_back(static_cast<int>(i));
+  auto shift = [&](int body, const Vector3& d) {
+    Rigidbody& rb = *bodies_[body];
+    rb.SetPosition(rb.Position() + d);
+    for (int i : own[body]) Translate(entries[i].shape, d);
+  };
+  auto inverseMass = [&](const Entry& e) { return e.dynamic ? 1.0f / bodies_[e.body]->mass_ : 0.0f; };
+
+  for (int iteration = 0; iteration < kSolverIterations; ++iteration) {
+    bool pushed = false;
+    for (auto [i, j] : pairs) {
+      Entry& a = entries[i];
+      Entry& b = entries[j];
+      float ia = inverseMass(a), ib = inverseMass(b);
+      if (!(ia + ib > 0)) continue;
+      physics::ShapeContact c = physics::Penetration(a.shape, b.shape);  // normal from b towards a
+      if (!(c.depth > kPenetrationSlop) || !std::isfinite(c.depth)) continue;
+      const Vector3 n = c.normal;
+      float share = c.depth / (ia + ib);
+      if (ia > 0) shift(a.body, n * (share * ia));
+      if (ib > 0) shift(b.body, -n * (share * ib));
+      // What the two still move into each other along the normal goes.
+      Vector3 va = ia > 0 ? bodies_[a.body]->velocity_ : Vector3(0.0f);
+      Vector3 vb = ib > 0 ? bodies_[b.body]->velocity_ : Vector3(0.0f);
+      float closing = math::Dot(va - vb, n);
+      if (closing < 0) {
+        float impulse = -closing / (ia + ib);
+        if (ia > 0) bodies_[a.body]->velocity_ += n * (impulse * ia);
+        if (ib > 0) bodies_[b.body]->velocity_ -= n * (impulse * ib);
+      }
+      if (ia > 0 && n.y >= kStandingNormal) bodies_[a.body]->grounded_ = true;
+      if (ib > 0 && -n.y >= kStandingNormal) bodies_[b.body]->grounded_ = true;
+      pushed = true;
+    }
+    if (!pushed) break;
+  }
+}
+
+void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact>& triggers,
+                                std::vector<Contact>& collisions) {
+  // Every pair that can raise a notice has a collider with a body on one side, so only
+  // those are the query entries.
+  std::vector<int> query;
+  std::vector<char> inQuery(entries.size(), 0);
+  std::vector<const Aabb*> bounds;
+  bounds.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bounds.push_back(&entries[i].shape.bounds);
+    if (entries[i].bodyKey) {
+      query.push_back(static_cast<int>(i));
+      inQuery[i] = 1;
+    }
+  }
+  ForEachNearPair(bounds, query, inQuery, [&](int i, int j) {
     Entry& A = entries[i];
     Entry& B = entries[j];
     if (A.bodyKey && A.bodyKey == B.bodyKey) return;
@@ -427,46 +545,12 @@ void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact
       Vector3 onB = physics::ClosestPoint(b->shape, a->shape.center);
       Vector3 onA = physics::ClosestPoint(a->shape, onB);
       c.point = (onA + onB) * 0.5f;
-      Vector3 n = math::Normalize(a->shape.center - onB);
-      if (n == math::Zero) n = math::Normalize(a->shape.center - b->shape.center);
+      Vector3 n = physics::Penetration(a->shape, b->shape).normal;
+      if (!(math::SqrMagnitude(n) > 0.5f)) n = math::Normalize(a->shape.center - b->shape.center);
       c.normal = n == math::Zero ? math::Up : n;
     }
     (trigger ? triggers : collisions).push_back(std::move(c));
-  };
-
-  std::vector<int> seenBy(entries.size(), -1);
-  auto visit = [&](int i, int j) {
-    if (i == j || seenBy[j] == i) return;
-    seenBy[j] = i;
-    // A pair of two colliders with bodies is met from both sides: keep one.
-    if (entries[i].bodyKey && j < i) return;
-    if (!entries[i].shape.bounds.Overlaps(entries[j].shape.bounds, kContactOffset)) return;
-    test(i, j);
-  };
-
-  for (std::size_t n = 0; n < entries.size(); ++n) {
-    int i = static_cast<int>(n);
-    if (!entries[i].shape.bounds.Overlaps(reach, kContactOffset)) continue;  // far from every body
-    CellRange r = RangeOf(entries[i].shape.bounds, inverse);
-    for (int k = 0; k < 3; ++k) {
-      r.lo[k] = std::max(r.lo[k], all.lo[k]);
-      r.hi[k] = std::min(r.hi[k], all.hi[k]);
-    }
-    if (!r.Empty()) {
-      if (r.Count() > static_cast<long long>(cells.size())) {
-        for (int q : query) visit(i, q);
-      } else {
-        for (int x = r.lo[0]; x <= r.hi[0]; ++x)
-          for (int y = r.lo[1]; y <= r.hi[1]; ++y)
-            for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
-              std::uint64_t key = CellKey(x, y, z);
-              auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, -1));
-              for (; it != cells.end() && it->first == key; ++it) visit(i, it->second);
-            }
-      }
-    }
-    for (int q : oversized) visit(i, q);
-  }
+  });
 }
 
 void PhysicsWorld::Dispatch(const std::vector<Notice>& notices) {

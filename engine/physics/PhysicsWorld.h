@@ -5,8 +5,15 @@
 //
 // The step (FramePhase::Physics, after FixedUpdate, once per physics step):
 //   1. rigid bodies move (see Rigidbody.h);
-//   2. contacts are found: a broad phase over bounding boxes, then exact shape tests;
-//   3. the notices, buffered during 1-2, are sent: trigger exits, trigger enters, then
+//   2. solid contacts are resolved: every non-kinematic body that overlaps a solid
+//      collider of another body, a kinematic body, a character controller or no body
+//      at all is pushed out along the contact normal (two non-kinematic bodies share
+//      the push by inverse mass), and the velocity with which the two still approach
+//      along the normal is removed (no bounce, no spin); a few passes per step, so
+//      stacks and corners settle. There is no sweep: a body that crosses a thin
+//      collider within one step passes through it;
+//   3. contacts are found: a broad phase over bounding boxes, then exact shape tests;
+//   4. the notices, buffered during 1-3, are sent: trigger exits, trigger enters, then
 //      collision enters, each in a stable order.
 // Notices go to every component (enabled or not) of the collider's object and, when
 // it differs, of the attached rigid body's object, through the lifecycle access:
@@ -96,6 +103,7 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
   };
 
   void Integrate(float dt, std::vector<Entry>& entries);
+  void Resolve(std::vector<Entry>& entries);
   void FindContacts(std::vector<Entry>& entries, std::vector<Contact>& triggers, std::vector<Contact>& collisions);
   void Dispatch(const std::vector<Notice>& notices);
   void DropContactsOf(const Collider& collider);

@@ -13,7 +13,9 @@
 //   point before the step. Its lowest point is the bottom of its own solid colliders'
 //   bounding boxes (its position without any). On support the downward velocity ends,
 //   sideways motion and spin are slowed by friction, and a slow body comes to rest.
-//   Bodies do not push one another sideways.
+// - Solid contacts (walls, other bodies) push a non-kinematic body out and stop its
+//   motion into them, after the move (see PhysicsWorld.h); a contact whose normal
+//   points mostly up also counts as support.
 // - Force and Acceleration modes accumulate until the next physics step; Impulse and
 //   VelocityChange change the velocity at once. Kinematic bodies ignore forces.
 //   Forces at a position also spin the body (unit inertia per unit mass).

@@ -7,6 +7,7 @@ namespace engine::physics {
 namespace {
 
 constexpr float kParallelEpsilon = 1e-6f;
+constexpr int kBoxSearchSteps = 40;
 
 glm::mat3 Axes(const Quaternion& q) { return glm::mat3_cast(q); }  // columns: local x, y, z
 
@@ -105,6 +106,159 @@ float SqrDistanceSegmentBoxLocal(const Vector3& p, const Vector3& q, const Vecto
   return best;
 }
 
+// The point of segment p1-q1 nearest to segment p2-q2.
+Vector3 ClosestToSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2) {
+  constexpr float kParallel = 1e-6f;
+  Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+  float s = 0;
+  if (a <= kParallel) return p1;
+  float c = glm::dot(d1, r);
+  if (e <= kParallel) {
+    s = std::clamp(-c / a, 0.0f, 1.0f);
+  } else {
+    float b = glm::dot(d1, d2);
+    float denom = a * e - b * b;
+    s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+    float t = (b * s + f) / e;
+    if (t < 0)
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    else if (t > 1)
+      s = std::clamp((b - c) / a, 0.0f, 1.0f);
+  }
+  return p1 + d1 * s;
+}
+
+float SqrDistanceTo(const WorldShape& s, const Vector3& p) {
+  Vector3 d = physics::ClosestPoint(s, p) - p;
+  return glm::dot(d, d);
+}
+
+// The point of segment a-b nearest to the shape (the distance along a segment to a
+// convex shape is convex, so a golden-section search finds it for boxes).
+Vector3 ClosestOnSegmentTo(const WorldShape& s, const Vector3& a, const Vector3& b) {
+  switch (s.kind) {
+    case ShapeKind::Sphere:
+      return ClosestOnSegment(a, b, s.center);
+    case ShapeKind::Capsule:
+      return ClosestToSegment(a, b, s.a, s.b);
+    case ShapeKind::Box: {
+      constexpr float kRatio = 0.618034f;
+      float lo = 0, hi = 1;
+      float x1 = hi - kRatio * (hi - lo), x2 = lo + kRatio * (hi - lo);
+      float f1 = SqrDistanceTo(s, a + (b - a) * x1), f2 = SqrDistanceTo(s, a + (b - a) * x2);
+      for (int i = 0; i < kBoxSearchSteps && hi - lo > 1e-5f; ++i) {
+        if (f1 <= f2) {
+          hi = x2;
+          x2 = x1;
+          f2 = f1;
+          x1 = hi - kRatio * (hi - lo);
+          f1 = SqrDistanceTo(s, a + (b - a) * x1);
+        } else {
+          lo = x1;
+          x1 = x2;
+          f1 = f2;
+          x2 = lo + kRatio * (hi - lo);
+          f2 = SqrDistanceTo(s, a + (b - a) * x2);
+        }
+      }
+      // The ends are candidates too: the search may stop just short of them.
+      Vector3 best = a + (b - a) * ((lo + hi) * 0.5f);
+      for (const Vector3& end : {a, b})
+        if (SqrDistanceTo(s, end) < SqrDistanceTo(s, best)) best = end;
+      return best;
+    }
+  }
+  return a;
+}
+
+// The way out of the shape for a point inside it: the normal and the distance.
+void ExitOf(const WorldShape& s, const Vector3& p, Vector3& normal, float& depth) {
+  switch (s.kind) {
+    case ShapeKind::Box: {
+      Vector3 local = glm::conjugate(s.rotation) * (p - s.center);
+      int axis = 0;
+      float least = 1e30f;
+      for (int i = 0; i < 3; ++i) {
+        float room = s.halfExtents[i] - std::fabs(local[i]);
+        if (room < least) {
+          least = room;
+          axis = i;
+        }
+      }
+      Vector3 n{0.0f};
+      n[axis] = local[axis] < 0 ? -1.0f : 1.0f;
+      normal = s.rotation * n;
+      depth = std::max(least, 0.0f);
+      return;
+    }
+    case ShapeKind::Sphere:
+    case ShapeKind::Capsule: {
+      Vector3 core = s.kind == ShapeKind::Sphere ? s.center : ClosestOnSegment(s.a, s.b, p);
+      Vector3 d = p - core;
+      float len = glm::length(d);
+      normal = len > 1e-6f ? d / len : math::Up;
+      depth = std::max(s.radius - len, 0.0f);
+      return;
+    }
+  }
+}
+
+// The contact of the capsule (segment a-b, radius) with the shape.
+ShapeContact ContactWith(const WorldShape& s, const Vector3& a, const Vector3& b, float radius) {
+  Vector3 onSegment = ClosestOnSegmentTo(s, a, b);
+  Vector3 onShape = physics::ClosestPoint(s, onSegment);
+  Vector3 d = onSegment - onShape;
+  float dist = glm::length(d);
+  ShapeContact c;
+  if (dist > 1e-6f) {
+    c.normal = d / dist;
+    c.depth = radius - dist;
+    c.point = onShape;
+  } else {
+    float inside = 0;
+    ExitOf(s, onSegment, c.normal, inside);
+    c.depth = radius + inside;
+    c.point = onSegment + c.normal * inside;
+  }
+  return c;
+}
+
+// The least push of box S out of box T over the 15 separating axes: the normal from
+// T towards S and the overlap along it (negative when apart). Face axes win ties
+// against edge axes, so boxes resting face to face push straight apart.
+ShapeContact BoxBoxContact(const WorldShape& S, const WorldShape& T) {
+  glm::mat3 a = Axes(S.rotation), b = Axes(T.rotation);
+  Vector3 d = S.center - T.center;
+  ShapeContact best;
+  float bestScore = 1e30f;
+  bool any = false;
+  auto consider = [&](Vector3 axis, float bias) {
+    float len = glm::length(axis);
+    if (len < 1e-4f) return;
+    axis /= len;
+    float ra = 0, rb = 0;
+    for (int k = 0; k < 3; ++k) {
+      ra += S.halfExtents[k] * std::fabs(glm::dot(a[k], axis));
+      rb += T.halfExtents[k] * std::fabs(glm::dot(b[k], axis));
+    }
+    float along = glm::dot(d, axis);
+    float overlap = ra + rb - std::fabs(along);
+    float score = overlap * bias;
+    if (any && score >= bestScore) return;
+    any = true;
+    bestScore = score;
+    best.depth = overlap;
+    best.normal = along < 0 ? -axis : axis;
+  };
+  for (int i = 0; i < 3; ++i) consider(a[i], 1.0f);
+  for (int i = 0; i < 3; ++i) consider(b[i], 1.0f);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) consider(glm::cross(a[i], b[j]), 1.05f);
+  best.point = ClosestPoint(T, S.center);
+  return best;
+}
+
 bool BoxBox(const WorldShape& A, const WorldShape& B, float margin) {
   glm::mat3 a = Axes(A.rotation), b = Axes(B.rotation);
   const Vector3& ea = A.halfExtents;
@@ -196,6 +350,29 @@ WorldShape WorldShape::Capsule(const Vector3& a, const Vector3& b, float radius)
   s.radius = std::fabs(radius);
   s.bounds = {glm::min(a, b) - Vector3(s.radius), glm::max(a, b) + Vector3(s.radius)};
   return s;
+}
+
+ShapeContact SegmentContact(const WorldShape& s, const Vector3& a, const Vector3& b, float radius) {
+  return ContactWith(s, a, b, radius);
+}
+
+ShapeContact Penetration(const WorldShape& s, const WorldShape& t) {
+  auto core = [](const WorldShape& x, Vector3& a, Vector3& b) {
+    a = x.kind == ShapeKind::Sphere ? x.center : x.a;
+    b = x.kind == ShapeKind::Sphere ? x.center : x.b;
+  };
+  Vector3 a, b;
+  if (s.kind != ShapeKind::Box) {
+    core(s, a, b);
+    return ContactWith(t, a, b, s.radius);
+  }
+  if (t.kind != ShapeKind::Box) {
+    core(t, a, b);
+    ShapeContact c = ContactWith(s, a, b, t.radius);
+    c.normal = -c.normal;
+    return c;
+  }
+  return BoxBoxContact(s, t);
 }
 
 bool Overlap(const WorldShape& s, const WorldShape& t, float margin) {

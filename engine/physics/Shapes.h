@@ -37,6 +37,18 @@ struct WorldShape {
 };
 
 bool Overlap(const WorldShape& s, const WorldShape& t, float margin = 0);
+
+struct ShapeContact {
+  Vector3 point{0.0f};   // where they touch (on the other shape for a capsule core)
+  Vector3 normal{0.0f};  // out of the other shape, towards the first
+  float depth = 0;       // how far the first reaches into the other (negative: the gap)
+};
+// The contact of a capsule core (segment a-b with `radius`; a sphere when a == b) with
+// the shape `s`.
+ShapeContact SegmentContact(const WorldShape& s, const Vector3& a, const Vector3& b, float radius);
+// The least push that takes `s` out of `t`: along `normal` by `depth`. Exact for
+// spheres and capsules; for boxes the least overlap over the separating axes.
+ShapeContact Penetration(const WorldShape& s, const WorldShape& t);
 // The point of the shape nearest to `p` (p itself when inside).
 Vector3 ClosestPoint(const WorldShape& s, const Vector3& p);
 bool Contains(const WorldShape& s, const Vector3& p);

@@ -123,6 +123,22 @@ TEST_F(SampleGameTest, WithoutTheStickThePlayerStandsAndTheStickPushedUpWalksItA
   EXPECT_NEAR(walked.playerEnd->y, 0.0f, 1e-2f) << "it keeps to the ground";
 }
 
+// The level's walls keep the player on its 40 x 40 ground, whichever way the stick
+// is held: it walks up to a wall (its capsule's radius is 0.5) and no further.
+TEST_F(SampleGameTest, AHeldStickWalksThePlayerUpToTheLevelWallsAndNoFurther) {
+  for (auto stick : {std::make_pair(0.0f, 1.0f), std::make_pair(-1.0f, -1.0f), std::make_pair(1.0f, 0.2f)}) {
+    SCOPED_TRACE(testing::Message() << stick.first << "," << stick.second);
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    app::GameOptions options = Options(1500);
+    options.stick = stick;
+    app::RunResult result = Run(options);
+    ASSERT_TRUE(result.playerEnd);
+    EXPECT_NEAR(std::max(std::abs(result.playerEnd->x), std::abs(result.playerEnd->z)), 19.5f, 1e-2f);
+    EXPECT_NEAR(result.playerEnd->y, 0.0f, 1e-2f);
+  }
+}
+
 // The route turns and stops: a player that walks on, or only ever one way, ends far
 // from the last point.
 TEST_F(SampleGameTest, ARouteWalksThePlayerToEachPointInTurnAndStopsAtTheLast) {

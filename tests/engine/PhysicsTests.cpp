@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -252,6 +253,91 @@ TEST_F(PhysicsTest, ForcesAndMovesApplyInThePhysicsStep) {
   EXPECT_EQ(kinematic->Position(), Vector3(0.0f));
   StepPhysics();
   EXPECT_EQ(kinematic->Position(), Vector3(4, 5, 6));
+}
+
+// Sets the body's sideways speed in every physics step, as a ridden machine does.
+class Driver : public Component {
+ public:
+  Vector3 speed{0.0f};
+
+ protected:
+  void FixedUpdate() override {
+    auto* body = GetGameObject().GetComponent<Rigidbody>();
+    Vector3 v = body->Velocity();
+    body->SetVelocity({speed.x, v.y, speed.z});
+  }
+};
+
+TEST_F(PhysicsTest, ABodyDrivenIntoAWallStopsAgainstItAndHitsItOnce) {
+  // The wall's face is at x = 2.5; every shape is 1 wide.
+  struct Case {
+    const char* name;
+    int shape;     // 0 box, 1 sphere, 2 capsule
+    bool driven;   // pushed every step on the ground, else launched once in the air
+  };
+  for (const Case& c : {Case{"box", 0, false}, Case{"sphere", 1, false}, Case{"capsule", 2, false},
+                        Case{"driven box", 0, true}, Case{"driven capsule", 2, true}}) {
+    SCOPED_TRACE(c.name);
+    World w;
+    std::vector<std::string> lines;
+    g_trace = &lines;
+    GameObject* wall = Make("wall", {3, 1, 0});
+    Box(wall, {1, 4, 10});
+    GameObject* mover = Make("mover", {-2, c.driven ? 1.0f : 2.0f, 0});
+    if (c.shape == 0) Box(mover, {1, 2, 1});
+    if (c.shape == 1) Sphere(mover, 0.5f);
+    if (c.shape == 2) mover->AddComponent<CapsuleCollider>();  // radius 0.5, height 2
+    Rigidbody* body = Body(mover, false);
+    if (c.driven) {
+      mover->AddComponent<Driver>()->speed = {6, 0, 0};
+    } else {
+      body->SetUseGravity(false);
+      body->SetVelocity({6, 0, 0.5f});
+    }
+    w.StepSeconds(3);
+    EXPECT_NEAR(body->Position().x, 2.0f, 2e-3f);
+    if (!c.driven) {
+      EXPECT_NEAR(body->Velocity().x, 0.0f, 1e-4f) << "the motion into the wall is gone";
+      EXPECT_NEAR(body->Velocity().z, 0.5f, 1e-4f) << "the motion along it stays";
+    } else {
+      EXPECT_NEAR(body->Position().y, 1.0f, 1e-3f) << "it stays on the ground";
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"wall.hit(mover)", "mover.hit(wall)"}));
+    Recorder* seen = mover->GetComponent<Recorder>();
+    ASSERT_EQ(seen->collisions.size(), 1u);
+    EXPECT_NEAR(seen->collisions[0].normal.x, -1.0f, 1e-3f);
+    g_trace = &trace;
+  }
+}
+
+TEST_F(PhysicsTest, TwoBoxesThatMeetEndTouchingAndShareTheirMomentum) {
+  struct Case {
+    float massA, massB, speedA, speedB, after;
+  };
+  for (const Case& c : {Case{1, 1, 4, -4, 0}, Case{1, 3, 4, 0, 1}, Case{2, 2, 5, 1, 3}}) {
+    SCOPED_TRACE(c.massB);
+    World w;
+    std::vector<std::string> lines;
+    g_trace = &lines;
+    GameObject* a = Make("a", {-3, 2, 0});
+    GameObject* b = Make("b", {3, 2, 0.3f});
+    Box(a, {1, 1, 1});
+    Box(b, {1, 1, 1});
+    Rigidbody* ba = Body(a, false);
+    Rigidbody* bb = Body(b, false);
+    for (auto [body, mass, speed] : {std::tuple{ba, c.massA, c.speedA}, std::tuple{bb, c.massB, c.speedB}}) {
+      body->SetUseGravity(false);
+      body->SetMass(mass);
+      body->SetVelocity({speed, 0, 0});
+    }
+    w.StepSeconds(2);  // they meet within the first second
+    float gap = bb->Position().x - ba->Position().x;
+    EXPECT_GE(gap, 1.0f - 2e-3f) << "no overlap";
+    EXPECT_NEAR(ba->Velocity().x, c.after, 1e-3f);
+    EXPECT_NEAR(bb->Velocity().x, c.after, 1e-3f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.hit(b)", "b.hit(a)"}));
+    g_trace = &trace;
+  }
 }
 
 // ---------------------------------------------------------------- shapes
