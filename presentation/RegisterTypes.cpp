@@ -1,6 +1,7 @@
 #include "presentation/RegisterTypes.h"
 
 #include "gameplay/RegisterTypes.h"
+#include "presentation/audio/RegisterAudioTypes.h"
 #include "presentation/conditions/RegisterConditionsTypes.h"
 #include "presentation/quests/RegisterQuestsTypes.h"
 #include "presentation/screens/RegisterScreensTypes.h"
@@ -14,6 +15,7 @@ void RegisterTypes() {
   RegisterConditionsTypes();
   RegisterQuestsTypes();
   RegisterViewsTypes();
+  RegisterAudioTypes();
 }
 
 }  // namespace presentation
