@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/RouteDriver.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/di/Container.h"
 #include "frame/levels/LevelsManager.h"
 #include "presentation/quests/QuestsManager.h"
@@ -40,6 +41,16 @@ void QuestLines(const SummaryContext& context, Lines& lines) {
   lines.push_back("Quests: " + (states.empty() ? std::string("none") : states));
 }
 
+// The base scene's music: its clip and whether it plays.
+void MusicLines(const SummaryContext& context, Lines& lines) {
+  engine::GameObject* music = context.world.FindObject("Music");
+  auto* source = music ? music->GetComponent<engine::AudioSource>() : nullptr;
+  if (!source) return;
+  const engine::AudioClip* clip = source->Clip().Get();
+  lines.push_back(fmt::format("Music: {} ({})", clip ? clip->Name() : std::string("no clip"),
+                              source->IsPlaying() ? "playing" : "not playing"));
+}
+
 // ---------------------------------------------------------------- the run
 
 void RouteLines(const SummaryContext& context, Lines& lines) {
@@ -62,6 +73,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   Lines lines;
   LevelLines(context, lines);
   QuestLines(context, lines);
+  MusicLines(context, lines);
   RouteLines(context, lines);
   return lines;
 }

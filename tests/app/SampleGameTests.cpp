@@ -110,6 +110,10 @@ TEST_F(SampleGameTest, TheQuestIsSavedAtQuitAndReadBackByTheNextRun) {
 
 TEST_F(SampleGameTest, WithoutTheStickThePlayerStandsAndTheStickPushedUpWalksItAwayFromTheCamera) {
   app::RunResult still = Run(Options(300));
+  auto said = [](const app::RunResult& run, const std::string& line) {
+    return std::find(run.summary.begin(), run.summary.end(), line) != run.summary.end();
+  };
+  EXPECT_TRUE(said(still, "Music: MusicA (playing)"));
   ASSERT_TRUE(still.playerEnd);
   EXPECT_NEAR(still.playerEnd->x, 0.0f, 1e-3f);
   EXPECT_NEAR(still.playerEnd->z, 0.0f, 1e-3f);
