@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/RouteDriver.h"
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/di/Container.h"
 #include "frame/levels/LevelsManager.h"
@@ -51,6 +52,15 @@ void MusicLines(const SummaryContext& context, Lines& lines) {
                               source->IsPlaying() ? "playing" : "not playing"));
 }
 
+// The player's animator: the state of its base layer.
+void PlayerAnimatorLines(const SummaryContext& context, Lines& lines) {
+  engine::GameObject* player = context.world.FindObject("Player");
+  auto* animator = player ? player->GetComponent<engine::Animator>() : nullptr;
+  if (!animator || animator->LayerCount() == 0) return;
+  const std::string& state = animator->CurrentStateName(0);
+  lines.push_back("Player animator: " + (state.empty() ? std::string("no state") : state));
+}
+
 // ---------------------------------------------------------------- the run
 
 void RouteLines(const SummaryContext& context, Lines& lines) {
@@ -74,6 +84,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   LevelLines(context, lines);
   QuestLines(context, lines);
   MusicLines(context, lines);
+  PlayerAnimatorLines(context, lines);
   RouteLines(context, lines);
   return lines;
 }

@@ -5,6 +5,7 @@
 #include "presentation/conditions/RegisterConditionsTypes.h"
 #include "presentation/quests/RegisterQuestsTypes.h"
 #include "presentation/screens/RegisterScreensTypes.h"
+#include "presentation/ui/RegisterUiTypes.h"
 #include "presentation/views/RegisterViewsTypes.h"
 
 namespace presentation {
@@ -16,6 +17,7 @@ void RegisterTypes() {
   RegisterQuestsTypes();
   RegisterViewsTypes();
   RegisterAudioTypes();
+  RegisterUiTypes();
 }
 
 }  // namespace presentation

@@ -114,6 +114,7 @@ TEST_F(SampleGameTest, WithoutTheStickThePlayerStandsAndTheStickPushedUpWalksItA
     return std::find(run.summary.begin(), run.summary.end(), line) != run.summary.end();
   };
   EXPECT_TRUE(said(still, "Music: MusicA (playing)"));
+  EXPECT_TRUE(said(still, "Player animator: Idle"));
   ASSERT_TRUE(still.playerEnd);
   EXPECT_NEAR(still.playerEnd->x, 0.0f, 1e-3f);
   EXPECT_NEAR(still.playerEnd->z, 0.0f, 1e-3f);
@@ -121,6 +122,7 @@ TEST_F(SampleGameTest, WithoutTheStickThePlayerStandsAndTheStickPushedUpWalksItA
   app::GameOptions options = Options(300);
   options.stick = std::make_pair(0.0f, 1.0f);
   app::RunResult walked = Run(options);
+  EXPECT_TRUE(said(walked, "Player animator: Run"));
   ASSERT_TRUE(walked.playerEnd);
   EXPECT_GT(walked.playerEnd->z, 5.0f) << "the camera looks along +z";
   EXPECT_NEAR(walked.playerEnd->x, 0.0f, 1e-2f);
