@@ -77,26 +77,31 @@ void UpgradesManager::Initialize() {
   if (text.empty()) {
     for (const auto& [key, id] : config.StartingUpgrades()) _upgrades[key] = id;
     ReceiveUpgradesToDatabase();
-  } else {
-    std::optional<UpgradesRegister> stored;
-    try {
-      stored = engine::FromJson<std::optional<UpgradesRegister>>(text, _upgradesJsonSerializerSettings,
-                                                                 frame::SaveFileName<frame::UpgradesSavesAlias>());
-    } catch (const std::exception& e) {
-      engine::Log::Error("Upgrades value \"{}\" cannot be read, starting levels are used: {}",
-                         config.UpgradeDatabaseKey(), e.what());
-    }
-    if (stored)
-      for (const auto& [key, id] : *stored) {
-        // A ladder whose stored level is gone would have no next level for good.
-        if (config.Ladder(key) && !id.empty() && !config.GetUpgradeDatas(key, id, false)) {
-          engine::Log::Error("Upgrade \"{}\" has no level \"{}\", its starting level is used", key, id);
-          continue;
-        }
-        _upgrades.emplace(key, id);
-      }
+    return;
   }
+  bool damaged = false;
+  std::optional<UpgradesRegister> stored;
+  try {
+    stored = engine::FromJson<std::optional<UpgradesRegister>>(text, _upgradesJsonSerializerSettings,
+                                                               frame::SaveFileName<frame::UpgradesSavesAlias>());
+  } catch (const std::exception& e) {
+    damaged = true;
+    engine::Log::Error("Upgrades value \"{}\" cannot be read, starting levels are used: {}",
+                       engine::Excerpt(config.UpgradeDatabaseKey()), engine::Excerpt(e.what(), 200));
+  }
+  if (stored)
+    for (const auto& [key, id] : *stored) {
+      // A ladder whose stored level is gone would have no next level for good.
+      if (config.Ladder(key) && !id.empty() && !config.GetUpgradeDatas(key, id, false)) {
+        damaged = true;
+        engine::Log::Error("Upgrade \"{}\" has no level \"{}\", its starting level is used", engine::Excerpt(key),
+                           engine::Excerpt(id));
+        continue;
+      }
+      _upgrades.emplace(key, id);
+    }
   for (const auto& [key, id] : config.StartingUpgrades()) _upgrades.emplace(key, id);
+  if (damaged) ReceiveUpgradesToDatabase();
 }
 
 std::string UpgradesManager::CurrentId(const std::string& key) const {

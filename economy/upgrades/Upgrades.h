@@ -5,7 +5,8 @@
 // Promises:
 // - UpgradesManager::Initialize never stops start-up on its stored value: a value that
 //   cannot be read, or that names a level id its ladder no longer has, is logged as an
-//   error and the ladder falls back to its starting level (nothing is written then).
+//   error (quoting at most the start of what it read) and the ladder falls back to its
+//   starting level; the value used then replaces the damaged one in the store.
 // - TryUpgrade raises OnUpgraded before it writes the stored value.
 // - CanUpgrade answers what TryUpgrade would do: false without a next level, true for a
 //   level without a price (bought for free), else whether its price can be paid now.

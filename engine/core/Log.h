@@ -38,6 +38,11 @@ class Log {
   static void SetStderrLevel(LogLevel level);
 };
 
+// Outside input quoted in a log line: the text itself when it is at most `limit`
+// bytes long, else its first `limit` bytes (a character is never cut) followed by
+// "... (N bytes)", so a damaged file cannot make a huge line.
+std::string Excerpt(std::string_view text, std::size_t limit = 80);
+
 struct LogLine {
   LogLevel level;
   std::string text;

@@ -160,10 +160,13 @@ TEST_F(Upgrades, AnUnreadableOrStaleStoredValueFallsBackToTheStartingLevel) {
     std::string text;
     std::string speed;
   };
+  const std::string huge(100'000, 'x');
   const Case cases[] = {
       {"not JSON", "{\"Capacity\": ", ""},
       {"not a map of texts", "[1, 2]", ""},
       {"a level id the ladder lost", stale, "Spd1"},
+      {"a huge level id", engine::ToJsonText(UpgradesRegister{{"Capacity", huge}}, engine::TypeNames::All), ""},
+      {"a huge text cut short", "{\"Capacity\": \"" + huge, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,8 +175,13 @@ TEST_F(Upgrades, AnUnreadableOrStaleStoredValueFallsBackToTheStartingLevel) {
     engine::LogCapture log;
     MarketRun run(data, configs);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Upgrade"));
+    for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 400u);
     EXPECT_EQ(run.upgrades->CurrentId("Capacity"), "Cap0");
     EXPECT_EQ(run.upgrades->CurrentId("Speed"), c.speed);
+    // The damaged value was replaced by what is used now.
+    UpgradesRegister repaired{{"Capacity", "Cap0"}};
+    if (!c.speed.empty()) repaired = {{"Speed", c.speed}, {"Capacity", "Cap0"}};
+    EXPECT_EQ(engine::FromJson<UpgradesRegister>(run.StoredUpgrades("Upgrades"), engine::TypeNames::All), repaired);
     run.Container("PlayerMoney", "Money", 10);
     EXPECT_TRUE(run.upgrades->TryUpgrade("Capacity"));
     EXPECT_EQ(run.upgrades->CurrentId("Capacity"), "Cap1");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
@@ -135,6 +136,20 @@ TEST(RandomTest, SameSeedSameSequenceAndGuidShape) {
     float f = Random::Range(2.0f, 3.0f);
     EXPECT_TRUE(f >= 2.0f && f <= 3.0f);
   }
+}
+
+TEST(LogTest, AnExcerptKeepsShortTextsAndCutsLongOnesOnACharacterBoundary) {
+  const struct {
+    std::string text;
+    std::size_t limit;
+    std::string expected;
+  } cases[] = {
+      {"short", 5, "short"},
+      {"longer", 4, "long... (6 bytes)"},
+      {"ab\xC3\xA9" "cd", 3, "ab... (6 bytes)"},  // the two bytes of one letter stay together
+      {std::string(50'000'000, 'x'), 80, std::string(80, 'x') + "... (50000000 bytes)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Excerpt(c.text, c.limit), c.expected) << c.limit;
 }
 
 TEST(RandomTest, IdsComeFromAStreamOfTheirOwnThatTheSeedRepeats) {
