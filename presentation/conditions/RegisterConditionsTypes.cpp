@@ -4,6 +4,7 @@
 #include "presentation/RegisterClass.h"
 #include "presentation/conditions/CoditionalBehaviourImplementor.h"
 #include "presentation/conditions/Condition.h"
+#include "presentation/conditions/ObjectDiscoveredCondition.h"
 
 namespace presentation {
 
@@ -15,6 +16,7 @@ void RegisterConditionsTypes() {
   Add<OrCondition>("OrCondition");
   Add<TrueCondition>("TrueCondition");
   Add<QuestCompletedCondition>("QuestCompletedCondition");
+  Add<ObjectDiscoveredCondition>("ObjectDiscoveredCondition");
   Add<BehaviourVariant>("BehaviourVariant");
   Add<CoditionalBehaviourImplementor>("CoditionalBehaviourImplementor");
 }

@@ -11,9 +11,11 @@
 #include "engine/di/Container.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/GameObject.h"
+#include "gameplay/discovering/DiscoverableObject.h"
 #include "presentation/RegisterTypes.h"
 #include "presentation/conditions/CoditionalBehaviourImplementor.h"
 #include "presentation/conditions/Condition.h"
+#include "presentation/conditions/ObjectDiscoveredCondition.h"
 
 using namespace presentation;
 
@@ -211,6 +213,40 @@ TEST(ConditionsTest, TheTokenConditionCountsItsOwnTokenOnly) {
   EXPECT_FALSE(tokens->OnTokenRegistered.HasSubscribers());  // let go once satisfied
 }
 
+struct DiscoveredConditionTest : ::testing::Test {
+  void SetUp() override { presentation::RegisterTypes(); }
+  gameplay::DiscoverableObject* Floor() {
+    return engine::GameObject::Create("Floor")->AddComponent<gameplay::DiscoverableObject>();
+  }
+  engine::World world;
+};
+
+TEST_F(DiscoveredConditionTest, TheConditionHoldsOnceItsObjectIsBuiltBeforeOrAfterItIsInitialized) {
+  auto* later = Floor();
+  ObjectDiscoveredCondition condition{engine::Ref(later)};
+  Counter raised(condition);
+  condition.Initialize();
+  EXPECT_FALSE(condition.IsSatisfying());
+  later->Discover();
+  EXPECT_EQ(raised.raised, 1);
+  EXPECT_FALSE(later->OnDiscovered().HasSubscribers());
+
+  // Restored floors are built while they register, maybe before the condition starts.
+  auto* before = Floor();
+  before->Discover();
+  ObjectDiscoveredCondition restored{engine::Ref(before)};
+  Counter restoredRaised(restored);
+  restored.Initialize();
+  EXPECT_EQ(restoredRaised.raised, 1);
+  EXPECT_EQ(std::dynamic_pointer_cast<ObjectDiscoveredCondition>(restored.CopyInstance())->_discoverable.Get(), before);
+
+  // Without an object it watches nothing and never holds.
+  ObjectDiscoveredCondition none;
+  none.Initialize();
+  none.CheckSatisfying();
+  EXPECT_FALSE(none.IsSatisfying());
+}
+
 // ---------------------------------------------------------------- the implementor
 
 std::vector<std::string> g_performed;
@@ -305,6 +341,15 @@ TEST_F(ImplementorTest, ABehaviourThatSatisfiesALaterConditionRunsTheQueueFromIn
   Load();
   a->SetCurrentValue(1);
   EXPECT_EQ(g_performed, (Names{"A", "B", "B done", "C"}));
+}
+
+TEST_F(ImplementorTest, AnObjectBuiltBeforeTheImplementorIsInjectedOpensTheQueueAtOnce) {
+  auto* floor = engine::GameObject::Create("Floor")->AddComponent<gameplay::DiscoverableObject>();
+  floor->Discover();
+  Add(std::make_shared<ObjectDiscoveredCondition>(engine::Ref(floor)), "sign");
+  Add(std::make_shared<TrueCondition>(), "pointer");
+  Load();
+  EXPECT_EQ(g_performed, (Names{"sign", "pointer"}));
 }
 
 TEST_F(ImplementorTest, AMissingConditionBlocksTheQueueAndNamedObjectsAreFoundByKeyAndType) {

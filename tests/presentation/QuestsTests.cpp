@@ -22,7 +22,9 @@
 #include "frame/saves/SavesManager.h"
 #include "fundamentals/attributes/StringAttribute.h"
 #include "fundamentals/attributes/Tags.h"
+#include "gameplay/discovering/DiscoverableObject.h"
 #include "presentation/RegisterTypes.h"
+#include "presentation/conditions/ObjectDiscoveredCondition.h"
 #include "presentation/quests/ConditionAttributes.h"
 #include "presentation/quests/QuestsManager.h"
 
@@ -92,7 +94,10 @@ struct Configs {
 // One run of the game's quests over a data folder.
 class QuestsRun {
  public:
-  QuestsRun(const fs::path& folder, Configs& configs) : world_(Settings(folder)) {
+  // `beforeStart` runs in the new world, before the quests are made.
+  QuestsRun(const fs::path& folder, Configs& configs, const std::function<void()>& beforeStart = {})
+      : world_(Settings(folder)) {
+    if (beforeStart) beforeStart();
     engine::di::ContainerBuilder builder;
     frame::SaveManagerInstaller saves;
     saves._savesConfig = engine::Ref<frame::SavesConfig>(&configs.saves);
@@ -298,6 +303,49 @@ TEST_F(QuestsTest, ARestoredStageWhoseConditionsAreAllSatisfiedEndsAtStart) {
   EXPECT_EQ(run.StoredStates(), "Q:active ");
   run.tokens->RegisterToken("C1", 1);
   EXPECT_TRUE(run.quests->GetQuest("Q")->IsCompleted());
+}
+
+// A floor of the level, watched by the completion condition of the definition "Q".
+struct FloorGate {
+  std::shared_ptr<ObjectDiscoveredCondition> condition = std::make_shared<ObjectDiscoveredCondition>();
+  gameplay::DiscoverableObject* floor = nullptr;
+  bool builtAtStart = false;
+
+  explicit FloorGate(Definition& definition) {
+    definition.data->Attributes()[definition.data->GetTag<StaticsTag>()].push_back(
+        std::make_shared<CompleteConditionAttribute>(condition));
+  }
+  std::function<void()> Place() {
+    return [this] {
+      floor = engine::GameObject::Create("Floor")->AddComponent<gameplay::DiscoverableObject>();
+      if (builtAtStart) floor->Discover();
+      condition->_discoverable = engine::Ref(floor);
+    };
+  }
+};
+
+TEST_F(QuestsTest, ARestoredObjectConditionWatchesTheObjectOfItsDefinition) {
+  FloorGate gate(configs.Add("Q", {"A1"}, {}));
+  {
+    QuestsRun run(folder, configs, gate.Place());
+    run.tokens->RegisterToken("A1", 1);
+  }
+  QuestsRun run(folder, configs, gate.Place());
+  ASSERT_TRUE(run.quests->GetQuest("Q")->IsActivated());
+  gate.floor->Discover();
+  EXPECT_TRUE(run.quests->GetQuest("Q")->IsCompleted());
+}
+
+TEST_F(QuestsTest, AQuestWhoseCompletionHoldsWhenItIsActivatedIsReportedActivatedFirst) {
+  FloorGate gate(configs.Add("Q", {"A1"}, {}));
+  gate.builtAtStart = true;
+  QuestsRun run(folder, configs, gate.Place());
+  run.tokens->RegisterToken("A1", 1);
+  ASSERT_EQ(g_trace.size(), 3u);
+  EXPECT_EQ(g_trace[0].rfind("activated Q", 0), 0u);
+  EXPECT_EQ(g_trace[1].rfind("reward", 0), 0u);
+  EXPECT_EQ(g_trace[2].rfind("completed Q", 0), 0u);
+  EXPECT_NE(g_trace[2].find("\"_isActivated\":true,\"_isCompleted\":true"), std::string::npos);
 }
 
 TEST_F(QuestsTest, ConfigurationChangesDropUnlistedQuestsAndAddNewOnes) {
