@@ -2,6 +2,7 @@
 
 #include "engine/animation/RegisterAnimationTypes.h"
 #include "engine/audio/RegisterAudioTypes.h"
+#include "engine/cameras/RegisterCameraTypes.h"
 #include "engine/di/Installer.h"
 #include "engine/di/LifetimeScope.h"
 #include "engine/di/RegisterClass.h"
@@ -36,6 +37,7 @@ void RegisterEngineTypes() {
   RegisterNavigationTypes();
   RegisterUiTypes();
   RegisterInputTypes();
+  RegisterCameraTypes();
 }
 
 namespace {
