@@ -5,6 +5,8 @@
 #include "economy/RegisterTypes.h"
 #include "engine/di/RegisterClass.h"
 #include "engine/serialization/TypeRegistry.h"
+#include "units/cameras/RegisterCamerasTypes.h"
+#include "units/destinations/RegisterDestinationsTypes.h"
 #include "units/input/InputManagerInstaller.h"
 #include "units/input/Interactable.h"
 #include "units/input/PointerComposite.h"
@@ -27,6 +29,8 @@ void RegisterTypes() {
   Add<Interactable>("Interactable");
   Add<InputManagerInstaller>("InputManagerInstaller");
   RegisterMovementTypes();
+  RegisterDestinationsTypes();
+  RegisterCamerasTypes();
 }
 
 }  // namespace units

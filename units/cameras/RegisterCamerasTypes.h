@@ -1,0 +1,6 @@
+#pragma once
+
+namespace units {
+// Registers the camera director and its components. Called by units::RegisterTypes().
+void RegisterCamerasTypes();
+}  // namespace units
