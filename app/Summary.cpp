@@ -7,9 +7,12 @@
 #include "app/RouteDriver.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/cameras/VirtualCamera.h"
 #include "engine/di/Container.h"
+#include "engine/scene/GameObject.h"
 #include "frame/levels/LevelsManager.h"
 #include "presentation/quests/QuestsManager.h"
+#include "units/destinations/DestinationsManager.h"
 
 namespace app {
 namespace {
@@ -27,6 +30,35 @@ void LevelLines(const SummaryContext& context, Lines& lines) {
   auto levels = Find<frame::LevelsManager>(context);
   if (!levels) return;
   lines.push_back(fmt::format("Level {} (highest reached {})", levels->CurrentLevel(), levels->AvailableLevel()));
+}
+
+// ---------------------------------------------------------------- units
+
+// "Parent/Child" from the scene root.
+std::string PathOf(const engine::Transform& transform) {
+  std::string path = transform.GetGameObject().Name();
+  for (const engine::Transform* t = transform.Parent(); t; t = t->Parent()) path = t->GetGameObject().Name() + "/" + path;
+  return path;
+}
+
+void CameraLines(const SummaryContext&, Lines& lines) {
+  const engine::VirtualCamera* live = engine::VirtualCamera::Live();
+  if (!live) {
+    lines.push_back("Live camera: none");
+    return;
+  }
+  const engine::Scene* scene = live->GetGameObject().GetScene();
+  lines.push_back(fmt::format("Live camera: {} ({})", live->GetGameObject().Name(), scene ? scene->Name() : "no scene"));
+}
+
+void ArrowLines(const SummaryContext& context, Lines& lines) {
+  auto destinations = Find<units::DestinationsManager>(context);
+  if (!destinations) return;
+  std::string target = "none";
+  for (const auto& pointer : destinations->Pointers())
+    if (const auto* arrow = dynamic_cast<const units::PlayerDirectionPointer*>(pointer.Get()); arrow && arrow->Target())
+      target = PathOf(*arrow->Target());
+  lines.push_back("Arrow points at: " + target);
 }
 
 // ---------------------------------------------------------------- presentation
@@ -82,6 +114,8 @@ void RouteLines(const SummaryContext& context, Lines& lines) {
 std::vector<std::string> SummaryLines(const SummaryContext& context) {
   Lines lines;
   LevelLines(context, lines);
+  CameraLines(context, lines);
+  ArrowLines(context, lines);
   QuestLines(context, lines);
   MusicLines(context, lines);
   PlayerAnimatorLines(context, lines);

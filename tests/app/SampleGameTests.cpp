@@ -172,4 +172,39 @@ TEST_F(SampleGameTest, ARouteCutShortByTheEndOfTheRunSaysWhereItStopped) {
   EXPECT_GT(result.playerEnd->z, 1.0f);
 }
 
+// What the camera shows and where the arrow leads: the heap from the start; standing
+// at the heap sends the arrow to the delivery spot for 6 s, without falling back to
+// the heap after; the delivery spot's close-up; the next level's camera, no arrow.
+TEST_F(SampleGameTest, TheLiveCameraAndTheArrowFollowWhereThePlayerStands) {
+  struct Case {
+    std::vector<app::RouteStep> route;
+    bool nextLevel;
+    double seconds;
+    const char* camera;
+    const char* arrow;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, 3, "LevelCamera (Level1)", "BricksHeap/ProviderAnchor"},
+      {{app::RouteStep::Point(-6, 4, 30)}, false, 4, "LookAtCamera (Base)", "DeliverySpot"},
+      {{app::RouteStep::Point(-6, 4, 30)}, false, 8, "LevelCamera (Level1)", "DeliverySpot"},
+      {{app::RouteStep::Point(-6, 4, 30)}, false, 12, "LevelCamera (Level1)", "none"},
+      {{app::RouteStep::Point(6, 4, 30)}, false, 6, "CloseUpCamera (Level1)", "BricksHeap/ProviderAnchor"},
+      {{}, true, 3, "LevelCamera (Level2)", "none"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    app::GameOptions options = Options(0);
+    options.seconds = c.seconds;
+    options.route = c.route;
+    options.nextLevel = c.nextLevel;
+    app::RunResult result = Run(options);
+    auto has = [&](const std::string& line) {
+      return std::find(result.summary.begin(), result.summary.end(), line) != result.summary.end();
+    };
+    EXPECT_TRUE(has(std::string("Live camera: ") + c.camera)) << c.seconds << " s, " << c.camera;
+    EXPECT_TRUE(has(std::string("Arrow points at: ") + c.arrow)) << c.seconds << " s, " << c.arrow;
+  }
+}
+
 }  // namespace
