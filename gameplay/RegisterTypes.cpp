@@ -1,5 +1,6 @@
 #include "gameplay/RegisterTypes.h"
 
+#include "gameplay/customizations/RegisterCustomizationsTypes.h"
 #include "gameplay/discovering/RegisterDiscoveringTypes.h"
 #include "gameplay/hotels/RegisterHotelsTypes.h"
 #include "gameplay/levels/RegisterLevelsTypes.h"
@@ -16,6 +17,7 @@ void RegisterTypes() {
   RegisterHotelsTypes();
   RegisterVisitorsTypes();
   RegisterLevelsTypes();
+  RegisterCustomizationsTypes();
 }
 
 }  // namespace gameplay

@@ -1,0 +1,15 @@
+#include "gameplay/customizations/RegisterCustomizationsTypes.h"
+
+#include "gameplay/RegisterClass.h"
+#include "gameplay/customizations/Customizations.h"
+
+namespace gameplay {
+
+void RegisterCustomizationsTypes() {
+  Add<CustomizationData>("CustomizationData");
+  Add<CustomizationOptionData>("CustomizationOptionData");
+  Add<CustomizationsConfig>("CustomizationsConfig");
+  Add<CustomizationsManagerInstaller>("CustomizationsManagerInstaller");
+}
+
+}  // namespace gameplay
