@@ -7,6 +7,7 @@
 #include "presentation/screens/RegisterScreensTypes.h"
 #include "presentation/ui/RegisterUiTypes.h"
 #include "presentation/views/RegisterViewsTypes.h"
+#include "presentation/world/RegisterWorldTypes.h"
 
 namespace presentation {
 
@@ -18,6 +19,7 @@ void RegisterTypes() {
   RegisterViewsTypes();
   RegisterAudioTypes();
   RegisterUiTypes();
+  RegisterWorldTypes();
 }
 
 }  // namespace presentation

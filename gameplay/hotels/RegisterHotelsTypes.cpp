@@ -2,6 +2,7 @@
 
 #include "gameplay/RegisterClass.h"
 #include "gameplay/hotels/FloorHandlers.h"
+#include "gameplay/hotels/FloorRewardHandler.h"
 #include "gameplay/hotels/Hotel.h"
 #include "gameplay/hotels/HotelAttributes.h"
 
@@ -24,6 +25,7 @@ void RegisterHotelsTypes() {
   Add<FloorProgressHandler>("FloorProgressHandler");
   Add<OccupiedAttributeHandler>("OccupiedAttributeHandler");
   Add<CompletionEffectAttributeHandler>("CompletionEffectAttributeHandler");
+  Add<FloorRewardHandler>("FloorRewardHandler");
 }
 
 }  // namespace gameplay

@@ -116,7 +116,8 @@ class Level {
     fundamentals::EventsManagerInstaller().Install(builder);
     fundamentals::DataManagerInstaller().Install(builder);
     frame::AssetsServiceInstaller service;
-    service._assetsProviders.push_back(std::make_shared<frame::AddressableInstantiateProvider>());
+    auto provider = std::make_shared<frame::AddressableInstantiateProvider>();
+    service._assetsProviders.push_back(provider);
     service.Install(builder);
     frame::AssetsManagerInstaller().Install(builder);
     frame::LoadingManagerInstaller().Install(builder);
@@ -127,6 +128,7 @@ class Level {
     inventory._inventoryConfig = engine::Ref<economy::InventoryConfig>(inventoryConfig_.get());
     inventory.Install(builder);
     scope = builder.Build();
+    provider->Construct(*scope);  // so that what it makes is injected
     this->saves = scope->Resolve<frame::SavesManager>();
     this->events = scope->Resolve<fundamentals::EventsManager>();
     this->data = scope->Resolve<fundamentals::DataManager>();

@@ -9,7 +9,10 @@
 
 #include "GameplayTestSupport.h"
 #include "gameplay/hotels/FloorHandlers.h"
+#include "gameplay/hotels/FloorRewardHandler.h"
 #include "gameplay/hotels/Hotel.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "gameplay/visitors/VisitorUnit.h"
 
 using namespace gameplay;
@@ -209,6 +212,80 @@ TEST_F(Hotels, TheBricksShowTheProgressAndEachRequestAimsAtTheNextBrick) {
   auto bareContainer = level->inventory->GetItemContainer("BareItems");
   EXPECT_FALSE(bareContainer->RequestReceiving("Bricks", 1).empty());
   EXPECT_FALSE((bareContainer->ContainAttribute<DynamicsTag, economy::ItemReceiverTransformAttribute>()));
+}
+
+}  // namespace
+
+namespace {
+
+class FloorRewards : public Hotels {
+ protected:
+  // `floors` built floors rewarded by one handler; the pickups that dropped.
+  std::vector<CollectableItemContainer*> BuildFloors(int floors, float chance, const std::string& item) {
+    GameObject* object = level->Make("Rewards");
+    auto* handler = object->AddComponent<FloorRewardHandler>();
+    handler->_reward = std::make_shared<economy::ItemReward>("Wallet", item, 10);
+    handler->_rewardChance = chance;
+    handler->_collectableContainerContract =
+        std::make_shared<fundamentals::AddressableInstantiateContract<CollectableItemContainer>>(
+            fundamentals::ComponentReference<CollectableItemContainer>("Prefabs/Pickup"));
+    GameObject* land = level->Make("Land", &object->GetTransform());
+    land->GetTransform().SetPosition({5, 0, 5});
+    handler->_landPoint = Ref<engine::Transform>(&land->GetTransform());
+    std::vector<DiscoverableObject*> list;
+    for (int i = 0; i < floors; ++i) {
+      GameObject* child = level->Make("Floor", &object->GetTransform());
+      list.push_back(child->AddComponent<DiscoverableObject>());
+      handler->_discoverables.emplace_back(list.back());
+    }
+    level->Activate(*object);
+    for (DiscoverableObject* floor : list) floor->Discover();
+    level->World().StepFrames(5);
+    std::vector<CollectableItemContainer*> pickups;
+    for (GameObject* root : level->World().ActiveScene()->RootObjects())
+      if (auto* pickup = root->GetComponent<CollectableItemContainer>(); pickup && root->ActiveSelf())
+        pickups.push_back(pickup);
+    return pickups;
+  }
+};
+
+TEST_F(FloorRewards, APickupWorthSixTenthsToSevenFifthsOfTheRewardDropsByChance) {
+  engine::Random::Seed(2024);
+  auto always = BuildFloors(40, 1.0f, "Bricks");
+  ASSERT_EQ(always.size(), 40u);
+  int lowest = 100, highest = 0;
+  for (CollectableItemContainer* pickup : always) {
+    EXPECT_EQ(pickup->Reward().ItemContainerId(), "Wallet");
+    EXPECT_EQ(pickup->Reward().ItemDataId(), "Bricks");
+    lowest = std::min(lowest, pickup->Reward().Amount());
+    highest = std::max(highest, pickup->Reward().Amount());
+    EXPECT_TRUE(pickup->IsDropping());
+  }
+  EXPECT_GE(lowest, 6);
+  EXPECT_LE(highest, 14);
+  EXPECT_LE(lowest, 8);
+  EXPECT_GE(highest, 12);
+
+  level.reset();
+  level = std::make_unique<Level>(folder);
+  engine::Random::Seed(2024);
+  auto some = BuildFloors(100, 0.4f, "Bricks");
+  EXPECT_GT(some.size(), 25u);
+  EXPECT_LT(some.size(), 55u);
+}
+
+TEST_F(FloorRewards, AMissingDefinitionOrModelIsLoggedAndDropsNothing) {
+  const struct {
+    const char* item;
+    const char* message;
+  } cases[] = {{"Unknown", "Item not found!"}, {"Plain", "Cannot present item instance!"}};
+  for (const auto& c : cases) {
+    level.reset();
+    level = std::make_unique<Level>(folder);
+    engine::LogCapture log;
+    EXPECT_TRUE(BuildFloors(1, 1.0f, c.item).empty());
+    EXPECT_EQ(log.Count(c.message), 1u) << c.item;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#pragma once
+
+namespace presentation {
+void RegisterWorldTypes();
+}  // namespace presentation
