@@ -10,7 +10,10 @@
 #include "engine/cameras/VirtualCamera.h"
 #include "engine/di/Container.h"
 #include "engine/scene/GameObject.h"
+#include "economy/inventory/InventoryManager.h"
 #include "frame/levels/LevelsManager.h"
+#include "gameplay/hotels/Hotel.h"
+#include "presentation/views/ItemViews.h"
 #include "presentation/quests/QuestsManager.h"
 #include "units/destinations/DestinationsManager.h"
 
@@ -59,6 +62,51 @@ void ArrowLines(const SummaryContext& context, Lines& lines) {
     if (const auto* arrow = dynamic_cast<const units::PlayerDirectionPointer*>(pointer.Get()); arrow && arrow->Target())
       target = PathOf(*arrow->Target());
   lines.push_back("Arrow points at: " + target);
+}
+
+// Every live component of class T in the loaded scenes, inactive objects included.
+template <class T>
+std::vector<T*> AllOf(const SummaryContext& context) {
+  std::vector<T*> out;
+  for (engine::Scene* scene : context.world.Scenes())
+    for (engine::GameObject* root : scene->RootObjects())
+      for (T* found : root->GetComponentsInChildren<T>(true)) out.push_back(found);
+  return out;
+}
+
+// ---------------------------------------------------------------- economy
+
+// What the player carries and owns.
+void PlayerItemsLines(const SummaryContext& context, Lines& lines) {
+  auto inventory = Find<economy::InventoryManager>(context);
+  if (!inventory) return;
+  if (economy::IItemsContainer* money = inventory->GetItemContainer("PlayerMoney").Get()) {
+    std::string counter;
+    for (presentation::SimpleItemView* view : AllOf<presentation::SimpleItemView>(context))
+      if (view->_itemsContainerId == "PlayerMoney" && view->_moneyText)
+        counter = fmt::format(" (counter \"{}\")", view->_moneyText->Text());
+    lines.push_back(fmt::format("Money: {}{}", money->GetItemAmount("Money"), counter));
+  }
+  if (economy::IItemsContainer* backpack = inventory->GetItemContainer("PlayerBackpack").Get()) {
+    std::string items;
+    for (const auto& [id, stack] : backpack->Items())
+      if (stack && stack->Amount() != 0) items += fmt::format("{}{} {}", items.empty() ? "" : ", ", id, stack->Amount());
+    lines.push_back("Carried: " + (items.empty() ? std::string("nothing") : items));
+  }
+}
+
+// ---------------------------------------------------------------- gameplay
+
+void HotelLines(const SummaryContext& context, Lines& lines) {
+  std::vector<gameplay::Hotel*> hotels = AllOf<gameplay::Hotel>(context);
+  if (hotels.empty()) return;
+  int built = 0, floors = 0;
+  for (gameplay::Hotel* hotel : hotels)
+    for (const auto& floor : hotel->Floors()) {
+      ++floors;
+      if (floor && floor->IsDiscovered()) ++built;
+    }
+  lines.push_back(fmt::format("Floors built: {} of {}", built, floors));
 }
 
 // ---------------------------------------------------------------- presentation
@@ -116,6 +164,8 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   LevelLines(context, lines);
   CameraLines(context, lines);
   ArrowLines(context, lines);
+  HotelLines(context, lines);
+  PlayerItemsLines(context, lines);
   QuestLines(context, lines);
   MusicLines(context, lines);
   PlayerAnimatorLines(context, lines);

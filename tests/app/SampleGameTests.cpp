@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/Route.h"
 #include "app/RouteDriver.h"
 #include "engine/assets/Addressables.h"
 #include "engine/core/Log.h"
@@ -89,7 +91,8 @@ TEST_F(SampleGameTest, TheGameStartsOnItsDataAndASecondRunReadsWhatTheFirstWrote
   EXPECT_TRUE(std::filesystem::exists(dataDir / "LevelsSavesAlias.save"));
   EXPECT_TRUE(std::filesystem::exists(dataDir / "InventorySavesAlias.save"));
   runAndCheckScenes();
-  EXPECT_EQ(Count("Failed to read from"), 0u);
+  // Only the gameplay file is missing: nothing was built in so short a run.
+  EXPECT_EQ(Count("Failed to read from"), Count("GameplaySavesAlias.save with exception"));
 }
 
 // The quest is written at start (an empty map) and at quit, and read back next time.
@@ -205,6 +208,36 @@ TEST_F(SampleGameTest, TheLiveCameraAndTheArrowFollowWhereThePlayerStands) {
     EXPECT_TRUE(has(std::string("Live camera: ") + c.camera)) << c.seconds << " s, " << c.camera;
     EXPECT_TRUE(has(std::string("Arrow points at: ") + c.arrow)) << c.seconds << " s, " << c.arrow;
   }
+}
+
+// The README's route (assets/routes/Level1.txt): bricks from the heap build all three
+// floors of the hotel, each dropping a money pickup that the player walks over; a
+// second run on that data folder starts with the floors built.
+TEST_F(SampleGameTest, TheLevelRouteBuildsTheHotelAndCollectsItsRewardsAndTheNextRunKeepsIt) {
+  std::ifstream file(std::string(GAME_ASSETS_DIR) + "/routes/Level1.txt");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string error;
+  auto route = app::ParseRoute(text, error);
+  ASSERT_TRUE(route) << error;
+  app::GameOptions options = Options(0);
+  options.seconds = 40;
+  options.route = *route;
+  app::RunResult result = Run(options);
+  EXPECT_EQ(result.routePointsReached, route->size());
+  auto summary = [&](const std::string& text) {
+    return std::find(result.summary.begin(), result.summary.end(), text) != result.summary.end();
+  };
+  EXPECT_TRUE(summary("Floors built: 3 of 3"));
+  EXPECT_TRUE(summary("Carried: Bricks 4")) << "twenty bricks fetched, sixteen laid";
+  // Three pickups of 6 to 14 on top of the 20 the wallet starts with.
+  int money = -1;
+  for (const std::string& line : result.summary) std::sscanf(line.c_str(), "Money: %d", &money);
+  EXPECT_GE(money, 20 + 3 * 6);
+  EXPECT_LE(money, 20 + 3 * 14);
+  EXPECT_TRUE(summary("Money: " + std::to_string(money) + " (counter \"" + std::to_string(money) + "\")"));
+
+  app::RunResult next = Run(Options(30));
+  EXPECT_NE(std::find(next.summary.begin(), next.summary.end(), "Floors built: 3 of 3"), next.summary.end());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Interplay: dispatch by the exact class met, the trigger providers against real
 // contacts, and the item transfer behaviours over real containers and the asset
-// pipeline (ramp, transmit delay, refusals, missing parts, failures); last, the
-// sample heap and delivery spot of the first level with a stand-in player.
+// pipeline (ramp, transmit delay, refusals, missing parts, failures).
 #include <gtest/gtest.h>
 
 #include <functional>
