@@ -21,8 +21,11 @@ engine::Task<bool> LoadScenes(std::vector<LevelLoadingParameters> records, Progr
     const LevelLoadingParameters& record = records[i];
     engine::AsyncOperation<engine::Ref<engine::Scene>> loading =
         record.AssetReference().LoadSceneAsync(record.LoadSceneMode(), true, 100);
+    // Awaiting a pending load resumes in the frame after the one it completed in: that
+    // is the one frame to wait. Only a load already done needs it still.
+    const bool doneAlready = loading.IsDone();
     engine::Ref<engine::Scene> scene = co_await loading;
-    co_await engine::NextFrame();
+    if (doneAlready) co_await engine::NextFrame();
     if (record.IsActive() && scene) engine::World::Current().SetActiveScene(*scene);
     onProgress(0.15f + 0.7f * static_cast<float>(i + 1) / static_cast<float>(count));
   }

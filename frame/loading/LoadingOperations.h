@@ -3,9 +3,9 @@
 // all promise).
 //
 // - LevelLoadingOperation loads the level's scenes in list order, each with its load
-//   mode, activated on load, priority 100; one frame after each load it makes the
-//   scene active when its record asks, then reports 0.15 + 0.7 x (scenes done) /
-//   (scenes in all). Reports: 0.15 first, 1 last.
+//   mode, activated on load, priority 100; in the frame after the one in which a load
+//   completes it makes the scene active when its record asks, then reports 0.15 + 0.7 x
+//   (scenes done) / (scenes in all). Reports: 0.15 first, 1 last.
 // - LevelUnloadingOperation unloads the scenes of the level's unloadable records, in
 //   list order, each through the record that loaded it; the others stay. Reports 0.15
 //   first and 1 last.

@@ -159,6 +159,21 @@ TEST_F(Loading, ProgressOfALevelOfThreeScenesStaysWithinOneAndActivatesTheMarked
   EXPECT_EQ(world.ActiveScene(), world.FindScene("Scenes/Level2"));
 }
 
+TEST_F(Loading, ALoadedSceneBecomesTheActiveOneInTheFrameAfterItsLoadCompletes) {
+  Ref<LevelData> level = MakeLevel({{"Scenes/Level1", false, true}, {"Scenes/Level2", true, true}});
+  auto task = frame::LevelLoadingOperation(level).Load({});
+  std::int64_t loaded = -1, active = -1;
+  for (int i = 0; i < 60 && !task.IsDone(); ++i) {
+    world.Step();
+    engine::Scene* scene = world.FindScene("Scenes/Level2");
+    if (scene && loaded < 0) loaded = Time::FrameCount();
+    if (scene && active < 0 && world.ActiveScene() == scene) active = Time::FrameCount();
+  }
+  ASSERT_TRUE(task.IsDone());
+  ASSERT_GE(loaded, 0);
+  EXPECT_EQ(active - loaded, 1);
+}
+
 // A scene that cannot be loaded ends the batch, with or without the screen.
 class LoadingFailure : public Loading, public ::testing::WithParamInterface<bool> {};
 
