@@ -5,14 +5,20 @@
 // Promises:
 // - Initialize restores the stored pair [current, available] (saves of
 //   LevelsSavesAlias under the configuration's key, type names on every object): with
-//   none it stores [1, 1]; a damaged pair (not two numbers, a number below 1, current
-//   above available) is repaired (numbers below 1 become 1, available at least current),
-//   logged and stored. The previous level starts equal to the current one. It then
-//   starts the first batch (every base level, the current level, five frames) without
-//   waiting for it.
+//   none it stores [1, 1]; a damaged pair (not two numbers, a number below 1 or above
+//   kMaxLevel, current above available) is repaired (numbers brought into 1..kMaxLevel,
+//   available at least current), logged and stored. A current level without level data
+//   becomes the highest level below it that has data (else the lowest above it), with
+//   a warning, and the pair is stored. The previous level starts equal to the current
+//   one. It then starts the first batch (every base level, the current level, five
+//   frames) without waiting for it.
+// - One change of level at a time: from the first batch's start, and from a LoadLevel
+//   until its batch ends, IncreaseLevel, LoadLevel and LoadNextLevel are refused with a
+//   warning (LoadNextLevel called during the first batch waits for it instead).
 // - IncreaseLevel raises the level by one and stores the pair, unless the next number
-//   has no level data: then it changes, raises and stores nothing, logs a warning and
-//   answers false, so the caller can keep the level's saves as they are.
+//   has no level data or would pass kMaxLevel: then it changes, raises and stores
+//   nothing, logs a warning and answers false, so the caller can keep the level's saves
+//   as they are.
 // - LoadLevel(level): the previous level's unloading operation is put into the batch,
 //   LevelUnloadingEvent fires, one frame passes, the queued asset contracts are
 //   revoked, then the batch (unloading, loading of `level`, five frames) runs behind
@@ -36,6 +42,9 @@ namespace frame {
 
 class LevelsManager : public engine::di::IInitializable {
  public:
+  // Far above any level a player reaches; a stored number above it is damage.
+  static constexpr int kMaxLevel = 1'000'000;
+
   engine::Event<> OnLevelProgressed;
 
   void Construct(engine::di::Named<"levelsConfig", engine::Ref<LevelsConfig>> levelsConfig,
@@ -47,6 +56,8 @@ class LevelsManager : public engine::di::IInitializable {
   int PreviousLevel() const { return _previousLevel; }
   int CurrentLevel() const { return _currentLevel; }
   int AvailableLevel() const { return _availableLevel; }
+  // A batch of this manager runs, or a level change waits for its first frame.
+  bool IsChangingLevel() const;
 
   engine::Ref<LevelData> GetLevelData(int id) const;
   engine::Ref<LevelData> GetCurrentLevelData() const { return GetLevelData(_currentLevel); }
@@ -67,6 +78,9 @@ class LevelsManager : public engine::di::IInitializable {
 
  private:
   void RestoreLevels();
+  void RepairLevelWithoutData();
+  // Logs the refusal of `request` while a change is under way.
+  bool Refused(const char* request) const;
   engine::Task<bool> ChangeLevel(engine::Ref<LevelData> levelToUnload, engine::Ref<LevelData> levelToLoad);
 
   engine::Ref<LevelsConfig> _levelsConfig;
@@ -78,6 +92,7 @@ class LevelsManager : public engine::di::IInitializable {
   int _previousLevel = 0;
   int _currentLevel = 0;
   int _availableLevel = 0;
+  bool _changing = false;
   // The first batch; after the managers above, so it goes before them.
   engine::Task<bool> _firstLoading;
 };

@@ -182,6 +182,9 @@ TEST_F(Levels, TheStoredPairIsRestoredAndADamagedOneIsRepairedAndStored) {
       {"[3]", 3, 3, true},      {"[0, 2]", 1, 2, true},
       {"[-3, -1]", 1, 1, true}, {"[5, 3]", 5, 5, true},
       {"[2, 4, 6]", 2, 4, true}, {"[]", 1, 1, false},
+      // Numbers far beyond any real level are damage, brought within the bound.
+      {"[2147483647, 2147483647]", frame::LevelsManager::kMaxLevel, frame::LevelsManager::kMaxLevel, true},
+      {"[1, 2147483647]", 1, frame::LevelsManager::kMaxLevel, true},
   };
   for (const StoredCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -201,20 +204,87 @@ TEST_F(Levels, TheStoredPairIsRestoredAndADamagedOneIsRepairedAndStored) {
   }
 }
 
-TEST_F(Levels, IncreaseLevelRaisesBothNumbersAndStoresThePair) {
-  Store("[4, 4]");
+TEST_F(Levels, IncreaseLevelRaisesTheLevelAndStoresThePairWhateverTheAvailableOne) {
+  const struct {
+    const char* stored;
+    int previous, current, available;
+  } cases[] = {
+      {"[4, 4]", 4, 5, 5},
+      {"[1, 3]", 1, 2, 3},  // the available level does not grow, the pair changes all the same
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Store(c.stored);
+    Build();
+    Settle();
+    int progressed = 0;
+    levels->OnLevelProgressed += [&] { ++progressed; };
+
+    EXPECT_TRUE(levels->IncreaseLevel());
+    EXPECT_EQ(levels->PreviousLevel(), c.previous);
+    EXPECT_EQ(levels->CurrentLevel(), c.current);
+    EXPECT_EQ(levels->AvailableLevel(), c.available);
+    EXPECT_EQ(progressed, 1);
+    EXPECT_EQ(Stored(), Pair(c.current, c.available));
+    container->Dispose();
+    container.reset();
+  }
+}
+
+TEST_F(Levels, TheLastLevelIsNotRaisedPastTheBound) {
+  Store("[2147483647, 2147483647]");
   Build();
   Settle();
-  int progressed = 0;
-  levels->OnLevelProgressed += [&] { ++progressed; };
-
-  EXPECT_TRUE(levels->IncreaseLevel());
-  EXPECT_EQ(levels->PreviousLevel(), 4);
-  EXPECT_EQ(levels->CurrentLevel(), 5);
-  EXPECT_EQ(levels->AvailableLevel(), 5);
-  EXPECT_EQ(progressed, 1);
-  EXPECT_EQ(Stored(), Pair(5, 5));
+  LogCapture log;
+  EXPECT_FALSE(levels->IncreaseLevel());
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "is the last one"));
+  EXPECT_EQ(levels->CurrentLevel(), frame::LevelsManager::kMaxLevel);
+  EXPECT_EQ(Stored(), Pair(frame::LevelsManager::kMaxLevel, frame::LevelsManager::kMaxLevel));
 }
+
+Task<bool> Answer(bool value) { co_return value; }
+
+// Two requests for the next level in one frame: one change, one refusal.
+class TwoRequests : public Levels, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoRequests, InOneFrameChangeTheLevelOnceAndTheSecondIsRefused) {
+  const bool throughNextLevel = GetParam();
+  Build();
+  Settle();
+  int unloadingEvents = 0;
+  events->Subscribe<fundamentals::LevelUnloadingEvent>(fundamentals::EventsManager::Action([&] { ++unloadingEvents; }));
+  LogCapture log;
+
+  auto request = [&] {
+    if (throughNextLevel) return levels->LoadNextLevel();
+    // The level flow's own steps.
+    if (!levels->IncreaseLevel()) return Answer(false);
+    return levels->LoadLevel(levels->CurrentLevel());
+  };
+  auto first = request();
+  auto second = request();
+  EXPECT_TRUE(levels->IsChangingLevel());
+  Finish(first);
+  Finish(second);
+  EXPECT_TRUE(first.Result());
+  EXPECT_FALSE(second.Result());
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "refused: a level change is under way"));
+  EXPECT_FALSE(levels->IsChangingLevel());
+  EXPECT_EQ(levels->CurrentLevel(), 2);
+  EXPECT_EQ(Stored(), Pair(2, 2));
+  EXPECT_EQ(unloadingEvents, 1);
+  EXPECT_TRUE(Loaded("Scenes/Level2"));
+  EXPECT_FALSE(Loaded("Scenes/LoopLevel1"));
+  EXPECT_FALSE(Loaded("Scenes/Level1"));
+
+  // Once the change is over, the next one is accepted.
+  auto third = request();
+  Finish(third);
+  EXPECT_TRUE(third.Result());
+  EXPECT_EQ(levels->CurrentLevel(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TwoRequests, ::testing::Bool());
 
 TEST_F(Levels, TheLevelChangeRunsFrameByFrame) {
   Build();
@@ -322,6 +392,39 @@ TEST_F(LevelsWithoutLoops, ALevelChangeWithoutDataDoesNothing) {
   EXPECT_TRUE(service->revoked.empty());
   EXPECT_FALSE(loading->IsLoading());
   EXPECT_TRUE(Loaded("Scenes/Level2"));
+}
+
+TEST_F(LevelsWithoutLoops, AStoredLevelWithoutDataIsRepairedToTheHighestLevelWithData) {
+  const struct {
+    const char* stored;
+    int current, available;
+  } cases[] = {
+      {"[5, 5]", 2, 5},
+      {"[3, 7]", 2, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Store(c.stored);
+    LogCapture log;
+    Build(Ref<LevelsConfig>(config.get()));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "has no level data; level 2 is played instead"));
+    EXPECT_EQ(levels->PreviousLevel(), c.current);
+    EXPECT_EQ(levels->CurrentLevel(), c.current);
+    EXPECT_EQ(levels->AvailableLevel(), c.available);
+    EXPECT_EQ(Stored(), Pair(c.current, c.available));
+    Settle();
+    EXPECT_TRUE(Loaded("Scenes/Level2"));
+    container->Dispose();
+    container.reset();
+  }
+}
+
+TEST_F(LevelsWithoutLoops, NoLevelWithDataIsAnError) {
+  config->_basicsLevelsDatas.clear();
+  LogCapture log;
+  Build(Ref<LevelsConfig>(config.get()));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "no level has level data"));
+  Settle();
 }
 
 // ---------------------------------------------------------------- the loop mapping
