@@ -68,6 +68,9 @@ Task<void> Fly(Flight flight) {
   Ref<ItemInstance> model;
   try {
     if (flight.assetsManager && flight.carrierContract) {
+      // Queued again at each use: a behaviour on the player outlives the level that
+      // released the contract.
+      flight.assetsManager->EnqueueContract(frame::ContractRef(flight.carrierContract));
       Task<Ref<TradeItemContainer>> carrierTask =
           flight.assetsManager->GetAsset<TradeItemContainer>(frame::ContractRef(flight.carrierContract));
       carrier = co_await carrierTask;

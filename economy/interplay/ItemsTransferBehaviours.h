@@ -16,7 +16,10 @@
 //   obtained goes back to its pool, and the behaviour is free for the next call; the
 //   attempt counts like the one above. A flight that ends early cancels both requests.
 // - On arrival the providing request is completed and its stack handed to the
-//   receiving request; the carrier and the model go back to their pools. When either
+//   receiving request; the carrier and the model go back to their pools.
+// - The carrier and model contracts are queued for release at the level change at
+//   each flight, so a behaviour that outlives a level (the player's) has them
+//   released at the next one too. When either
 //   side is gone by then, both requests are cancelled instead: nothing is debited that
 //   is not credited.
 #include <memory>

@@ -395,6 +395,26 @@ TEST_F(Transfers, OneTransferPerTransmitDelayWithAGrowingStackOverARunOfFrames) 
   EXPECT_EQ(b->_lastReceiverId, "Backpack");
 }
 
+// A behaviour that outlives a level change (the player's) queues its carrier again,
+// so the next level change releases the pooled carrier too.
+TEST_F(Transfers, TheCarrierIsQueuedForReleaseAgainAfterALevelChange) {
+  auto b = Providing();
+  assets->RevokeQueuedContracts();  // a level change before the first flight
+  StepUntilDue(*b);
+  Call(*b);
+  Settle();
+  auto carriers = [&] {
+    int count = 0;
+    for (GameObject* root : World().ActiveScene()->RootObjects())
+      if (root->GetComponent<TradeItemContainer>()) ++count;
+    return count;
+  };
+  ASSERT_EQ(carriers(), 1);  // back in its pool
+  assets->RevokeQueuedContracts();
+  World().Step();
+  EXPECT_EQ(carriers(), 0);
+}
+
 TEST_F(Transfers, ARefusedIdGivesWayToTheNextAndResetsOnlyForTheRememberedPartner) {
   auto b = Providing({"Gems", "Bricks"});  // the heap holds no gems
   std::vector<std::string> canceled;

@@ -202,6 +202,30 @@ TEST_F(Groups, TheZoneSendsOneItemPerDelayAtTheBuildersSpeedUntilTheGroupIsBuilt
   }
 }
 
+// The builder outlives the levels: each send queues the carrier and the model again,
+// so the next level change releases what the pools keep.
+TEST_F(Groups, EachSendQueuesItsContractsAgainForTheNextLevelChange) {
+  DiscoverableGroup& group = MakeGroup({{0, 0, 0}, {1, 0, 0}});
+  auto& backpack = Builder(2, 1.0f);
+  auto zone = Zone(backpack);
+  level->assets->RevokeQueuedContracts();  // a level change before the first send
+  level->World().StepFrames(10);
+  zone->Execute(zone->_provider, Ref<DiscoverableGroup>(&group)).Forget();
+  level->StepUntil([&] { return Part(group, 0).IsDiscovered() || Part(group, 1).IsDiscovered(); });
+  level->World().StepFrames(2);
+  auto pooled = [&] {
+    int count = 0;
+    for (GameObject* root : level->World().ActiveScene()->RootObjects())
+      count += static_cast<int>(root->GetComponentsInChildren<economy::TradeItemContainer>(true).size() +
+                                root->GetComponentsInChildren<economy::ItemInstance>(true).size());
+    return count;
+  };
+  ASSERT_EQ(pooled(), 2);  // the carrier and the brick model
+  level->assets->RevokeQueuedContracts();
+  level->World().Step();
+  EXPECT_EQ(pooled(), 0);
+}
+
 TEST_F(Groups, NothingToSendKeepsTheDelayAndAMissingModelOrAnchorRestartsItWithoutARequest) {
   struct Case {
     const char* name;
