@@ -5,6 +5,7 @@
 #include "presentation/conditions/RegisterConditionsTypes.h"
 #include "presentation/quests/RegisterQuestsTypes.h"
 #include "presentation/screens/RegisterScreensTypes.h"
+#include "presentation/tutorial/RegisterTutorialTypes.h"
 #include "presentation/ui/RegisterUiTypes.h"
 #include "presentation/views/RegisterViewsTypes.h"
 #include "presentation/world/RegisterWorldTypes.h"
@@ -20,6 +21,7 @@ void RegisterTypes() {
   RegisterAudioTypes();
   RegisterUiTypes();
   RegisterWorldTypes();
+  RegisterTutorialTypes();
 }
 
 }  // namespace presentation

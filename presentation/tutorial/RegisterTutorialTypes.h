@@ -1,0 +1,7 @@
+#pragma once
+
+namespace presentation {
+
+void RegisterTutorialTypes();
+
+}  // namespace presentation

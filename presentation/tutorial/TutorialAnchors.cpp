@@ -1,0 +1,221 @@
+#include "presentation/tutorial/TutorialAnchors.h"
+
+#include "engine/async/Wait.h"
+#include "engine/serialization/Archive.h"
+#include "fundamentals/attributes/Tags.h"
+#include "gameplay/hotels/HotelAttributes.h"
+
+namespace presentation {
+
+// ---------------------------------------------------------------- auto
+
+void TutorialStepAutoAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  if (_delay > 0)
+    CompleteLater(engine::Ref<TutorialStepAutoAnchor>(this), _delay).Forget();
+  else
+    Complete();
+}
+
+engine::Task<void> TutorialStepAutoAnchor::CompleteLater(engine::Ref<TutorialStepAutoAnchor> self, float delay) {
+  co_await engine::UnscaledSeconds(delay);
+  if (TutorialStepAutoAnchor* anchor = self.Get()) anchor->Complete();
+}
+
+void TutorialStepAutoAnchor::Serialize(engine::Archive& archive) {
+  TutorialStepAnchor::Serialize(archive);
+  archive.Field("_delay", _delay);
+}
+
+// ---------------------------------------------------------------- discovering
+
+void TutorialStepDiscoveringAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  StopWatching();
+  _discoveredObjectsAmount = 0;
+  for (const auto& listed : _discoverableObjects) {
+    gameplay::DiscoverableObject* object = listed.Get();
+    if (!object) continue;
+    object->OnDiscovered().Subscribe<&TutorialStepDiscoveringAnchor::HandleDiscovering>(this);
+    _watched.push_back(listed);
+    if (object->IsDiscovered()) ++_discoveredObjectsAmount;
+  }
+  if (_discoveredObjectsAmount >= static_cast<int>(_discoverableObjects.size())) Complete();
+}
+
+void TutorialStepDiscoveringAnchor::Deactivate() {
+  TutorialStepAnchor::Deactivate();
+  StopWatching();
+}
+
+void TutorialStepDiscoveringAnchor::HandleDiscovering(gameplay::IDiscoverable&) {
+  ++_discoveredObjectsAmount;
+  if (_discoveredObjectsAmount >= static_cast<int>(_discoverableObjects.size())) Complete();
+}
+
+void TutorialStepDiscoveringAnchor::StopWatching() {
+  for (const auto& watched : _watched)
+    if (gameplay::DiscoverableObject* object = watched.Get())
+      object->OnDiscovered().Unsubscribe<&TutorialStepDiscoveringAnchor::HandleDiscovering>(this);
+  _watched.clear();
+}
+
+void TutorialStepDiscoveringAnchor::Serialize(engine::Archive& archive) {
+  TutorialStepAnchor::Serialize(archive);
+  archive.Field("_discoverableObjects", _discoverableObjects);
+}
+
+// ---------------------------------------------------------------- interactable
+
+void TutorialStepInteractableAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  StopWatching();
+  if (units::Interactable* interactable = _interactable.Get()) {
+    interactable->OnPointerClick.Subscribe<&TutorialStepAnchor::Complete>(static_cast<TutorialStepAnchor*>(this));
+    _watched = _interactable;
+  }
+}
+
+void TutorialStepInteractableAnchor::Deactivate() {
+  TutorialStepAnchor::Deactivate();
+  StopWatching();
+}
+
+void TutorialStepInteractableAnchor::StopWatching() {
+  if (units::Interactable* interactable = _watched.Get())
+    interactable->OnPointerClick.Unsubscribe<&TutorialStepAnchor::Complete>(static_cast<TutorialStepAnchor*>(this));
+  _watched.Reset();
+}
+
+void TutorialStepInteractableAnchor::Serialize(engine::Archive& archive) {
+  TutorialStepAnchor::Serialize(archive);
+  archive.Field("_interactable", _interactable);
+}
+
+// ---------------------------------------------------------------- item receiving
+
+void TutorialStepItemReceivingAnchor::Construct(std::shared_ptr<TutorialManager> tutorialManager,
+                                                engine::di::IObjectResolver& resolver,
+                                                std::shared_ptr<economy::InventoryManager> inventoryManager) {
+  TutorialStepAnchor::Construct(std::move(tutorialManager), resolver);
+  _inventoryManager = std::move(inventoryManager);
+  if (_inventoryManager) _itemsContainer = _inventoryManager->GetItemContainer(_itemContainerId);
+}
+
+void TutorialStepItemReceivingAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  StopWatching();
+  // The container may have registered after this anchor was made.
+  if (!_itemsContainer && _inventoryManager) _itemsContainer = _inventoryManager->GetItemContainer(_itemContainerId);
+  economy::IItemsContainer* container = _itemsContainer.Get();
+  if (!container) return;
+  container->OnItemAdded().Subscribe<&TutorialStepItemReceivingAnchor::HandleItemAdding>(this);
+  _watched = _itemsContainer;
+  _itemsLeftAmount = _amount - (_includeExistingItems ? container->GetItemAmount(_itemDataId) : 0);
+  if (_itemsLeftAmount <= 0) Complete();
+}
+
+void TutorialStepItemReceivingAnchor::Deactivate() {
+  TutorialStepAnchor::Deactivate();
+  StopWatching();
+}
+
+void TutorialStepItemReceivingAnchor::HandleItemAdding(const std::string& id, int amount) {
+  if (id != _itemDataId) return;
+  _itemsLeftAmount -= amount;
+  if (_itemsLeftAmount <= 0) Complete();
+}
+
+void TutorialStepItemReceivingAnchor::StopWatching() {
+  if (economy::IItemsContainer* container = _watched.Get())
+    container->OnItemAdded().Unsubscribe<&TutorialStepItemReceivingAnchor::HandleItemAdding>(this);
+  _watched.Reset();
+}
+
+void TutorialStepItemReceivingAnchor::Serialize(engine::Archive& archive) {
+  TutorialStepAnchor::Serialize(archive);
+  archive.Field("_itemContainerId", _itemContainerId);
+  archive.Field("_itemDataId", _itemDataId);
+  archive.Field("_amount", _amount);
+  archive.Field("_includeExistingItems", _includeExistingItems);
+}
+
+// ---------------------------------------------------------------- room completed
+
+void TutorialStepRoomCompletedAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  StopWatching();
+  WatchLater(engine::Ref<TutorialStepRoomCompletedAnchor>(this), ++_activations).Forget();
+}
+
+engine::Task<void> TutorialStepRoomCompletedAnchor::WatchLater(engine::Ref<TutorialStepRoomCompletedAnchor> self,
+                                                               unsigned activation) {
+  co_await engine::NextFixedStep();
+  co_await engine::NextFrame();
+  TutorialStepRoomCompletedAnchor* anchor = self.Get();
+  // Only for the activation still running: not after a deactivation, nor twice.
+  if (!anchor || !anchor->IsActivated() || anchor->_activations != activation) co_return;
+  anchor->StartWatching();
+}
+
+void TutorialStepRoomCompletedAnchor::StartWatching() {
+  gameplay::DiscoverableObject* floor = _discoverableObject.Get();
+  if (!floor) return;
+  floor->OnAttributeRemoved.Subscribe<&TutorialStepRoomCompletedAnchor::HandleAttributeRemoving>(this);
+  _watched = _discoverableObject;
+  if (!floor->ContainAttribute<fundamentals::EffectsTag, gameplay::ReservedEffectAttribute>() && floor->IsDiscovered())
+    Complete();
+}
+
+void TutorialStepRoomCompletedAnchor::HandleAttributeRemoving(const fundamentals::TagPtr& tag,
+                                                              const fundamentals::AttributePtr& attribute) {
+  if (!dynamic_cast<const fundamentals::EffectsTag*>(tag.get())) return;
+  if (!dynamic_cast<const gameplay::ReservedEffectAttribute*>(attribute.get())) return;
+  gameplay::DiscoverableObject* floor = _watched.Get();
+  if (floor && floor->IsDiscovered()) Complete();
+}
+
+void TutorialStepRoomCompletedAnchor::Deactivate() {
+  TutorialStepAnchor::Deactivate();
+  StopWatching();
+}
+
+void TutorialStepRoomCompletedAnchor::StopWatching() {
+  if (gameplay::DiscoverableObject* floor = _watched.Get())
+    floor->OnAttributeRemoved.Unsubscribe<&TutorialStepRoomCompletedAnchor::HandleAttributeRemoving>(this);
+  _watched.Reset();
+}
+
+void TutorialStepRoomCompletedAnchor::Serialize(engine::Archive& archive) {
+  TutorialStepAnchor::Serialize(archive);
+  archive.Field("_discoverableObject", _discoverableObject);
+}
+
+// ---------------------------------------------------------------- toolkit button
+
+void TutorialStepUnityButtonAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  StopWatching();
+  if (engine::ui::Button* button = _button.Get()) {
+    button->onClick.Subscribe<&TutorialStepAnchor::Complete>(static_cast<TutorialStepAnchor*>(this));
+    _watched = _button;
+  }
+}
+
+void TutorialStepUnityButtonAnchor::Deactivate() {
+  TutorialStepAnchor::Deactivate();
+  StopWatching();
+}
+
+void TutorialStepUnityButtonAnchor::StopWatching() {
+  if (engine::ui::Button* button = _watched.Get())
+    button->onClick.Unsubscribe<&TutorialStepAnchor::Complete>(static_cast<TutorialStepAnchor*>(this));
+  _watched.Reset();
+}
+
+void TutorialStepUnityButtonAnchor::Serialize(engine::Archive& archive) {
+  TutorialStepAnchor::Serialize(archive);
+  archive.Field("_button", _button);
+}
+
+}  // namespace presentation

@@ -1,0 +1,142 @@
+#pragma once
+// The anchors that complete their step on a trigger. Each one's Activate runs the
+// base first and then watches; Deactivate runs the base first and then removes what
+// Activate added. A goal met already completes inside Activate.
+//
+// Promises beyond the base (TutorialStepAnchor.h):
+// - Activating an anchor that is still activated (disabled and enabled again during
+//   its step) first drops the earlier activation's watching, so nothing is counted
+//   twice. Counters start anew at every activation.
+// - Waits that complete later hold the anchor only by reference; a wait that
+//   outlives the step completes nothing (the manager ignores ids not current).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/containers/IItemsContainer.h"
+#include "economy/inventory/InventoryManager.h"
+#include "engine/async/Task.h"
+#include "engine/ui/Button.h"
+#include "fundamentals/attributes/IAttributable.h"
+#include "gameplay/discovering/DiscoverableObject.h"
+#include "presentation/screens/UiManager.h"
+#include "presentation/tutorial/TutorialStepAnchor.h"
+#include "units/input/Interactable.h"
+
+namespace presentation {
+
+// Completes `_delay` seconds of real time after activation, at once for 0 or less.
+// The wait goes on after deactivation.
+class TutorialStepAutoAnchor : public TutorialStepAnchor {
+ public:
+  void Activate() override;
+  void Serialize(engine::Archive& archive) override;
+
+  float _delay = 0;
+
+ private:
+  static engine::Task<void> CompleteLater(engine::Ref<TutorialStepAutoAnchor> self, float delay);
+};
+
+// Completes when every listed object has been built: it counts the built ones at
+// activation and every OnDiscovered after (events, not objects).
+class TutorialStepDiscoveringAnchor : public TutorialStepAnchor {
+ public:
+  void Activate() override;
+  void Deactivate() override;
+  void Serialize(engine::Archive& archive) override;
+
+  int DiscoveredObjectsAmount() const { return _discoveredObjectsAmount; }
+
+  std::vector<engine::Ref<gameplay::DiscoverableObject>> _discoverableObjects;
+
+ private:
+  void HandleDiscovering(gameplay::IDiscoverable& discoverable);
+  void StopWatching();
+
+  int _discoveredObjectsAmount = 0;
+  std::vector<engine::Ref<gameplay::DiscoverableObject>> _watched;
+};
+
+// Completes on a click of the interactable.
+class TutorialStepInteractableAnchor : public TutorialStepAnchor {
+ public:
+  void Activate() override;
+  void Deactivate() override;
+  void Serialize(engine::Archive& archive) override;
+
+  engine::Ref<units::Interactable> _interactable;
+
+ private:
+  void StopWatching();
+
+  engine::Ref<units::Interactable> _watched;
+};
+
+// Completes once `_amount` items of `_itemDataId` have been added to the container
+// since activation, counting those already there with `_includeExistingItems`. The
+// container is looked up at construction and, when it was missing, again at each
+// activation.
+class TutorialStepItemReceivingAnchor : public TutorialStepAnchor {
+ public:
+  void Construct(std::shared_ptr<TutorialManager> tutorialManager, engine::di::IObjectResolver& resolver,
+                 std::shared_ptr<economy::InventoryManager> inventoryManager);
+
+  void Activate() override;
+  void Deactivate() override;
+  void Serialize(engine::Archive& archive) override;
+
+  int ItemsLeftAmount() const { return _itemsLeftAmount; }
+
+  std::string _itemContainerId;
+  std::string _itemDataId;
+  int _amount = 0;
+  bool _includeExistingItems = false;
+
+ private:
+  void HandleItemAdding(const std::string& id, int amount);
+  void StopWatching();
+
+  std::shared_ptr<economy::InventoryManager> _inventoryManager;
+  engine::Ref<economy::IItemsContainer> _itemsContainer;
+  engine::Ref<economy::IItemsContainer> _watched;
+  int _itemsLeftAmount = 0;
+};
+
+// Completes when the floor is built and no visitor holds it. It looks one physics
+// step and one frame after activation (the reservation of a visitor who just arrived
+// lands meanwhile), then on every removal of the reservation.
+class TutorialStepRoomCompletedAnchor : public TutorialStepAnchor {
+ public:
+  void Activate() override;
+  void Deactivate() override;
+  void Serialize(engine::Archive& archive) override;
+
+  engine::Ref<gameplay::DiscoverableObject> _discoverableObject;
+
+ private:
+  static engine::Task<void> WatchLater(engine::Ref<TutorialStepRoomCompletedAnchor> self, unsigned activation);
+  void StartWatching();
+  void HandleAttributeRemoving(const fundamentals::TagPtr& tag, const fundamentals::AttributePtr& attribute);
+  void StopWatching();
+
+  engine::Ref<gameplay::DiscoverableObject> _watched;
+  unsigned _activations = 0;
+};
+
+// Completes on a click of the toolkit button.
+class TutorialStepUnityButtonAnchor : public TutorialStepAnchor {
+ public:
+  void Activate() override;
+  void Deactivate() override;
+  void Serialize(engine::Archive& archive) override;
+
+  engine::Ref<engine::ui::Button> _button;
+
+ private:
+  void StopWatching();
+
+  engine::Ref<engine::ui::Button> _watched;
+};
+
+}  // namespace presentation
