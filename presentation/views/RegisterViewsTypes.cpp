@@ -3,6 +3,7 @@
 #include "fundamentals/contracts/RegisterContractsTypes.h"
 #include "presentation/RegisterClass.h"
 #include "presentation/views/ItemViews.h"
+#include "presentation/views/LevelViews.h"
 
 namespace presentation {
 
@@ -12,6 +13,7 @@ void RegisterViewsTypes() {
   Add<ReceivedItemView>("ReceivedItemView");
   Add<SimpleItemView>("SimpleItemView");
   Add<WorldCanvasRotation>("WorldCanvasRotation");
+  Add<OccupieFloorTimeView>("OccupieFloorTimeView");
   fundamentals::RegisterInstantiateContracts<ItemParameterView>();
   fundamentals::RegisterInstantiateContracts<PriceView>();
   fundamentals::RegisterInstantiateContracts<ReceivedItemView>();
