@@ -15,6 +15,7 @@
 #include "gameplay/hotels/Hotel.h"
 #include "presentation/views/ItemViews.h"
 #include "presentation/quests/QuestsManager.h"
+#include "presentation/tutorial/TutorialManager.h"
 #include "units/destinations/DestinationsManager.h"
 
 namespace app {
@@ -122,6 +123,19 @@ void QuestLines(const SummaryContext& context, Lines& lines) {
   lines.push_back("Quests: " + (states.empty() ? std::string("none") : states));
 }
 
+// The passed sequences in the order passed, then each running one at its step.
+void TutorialLines(const SummaryContext& context, Lines& lines) {
+  auto tutorial = Find<presentation::TutorialManager>(context);
+  if (!tutorial) return;
+  std::string passed, running;
+  for (const std::string& id : tutorial->PassedTutorialSequences()) passed += (passed.empty() ? "" : ", ") + id;
+  for (const auto& sequence : tutorial->RunningSequences())
+    if (const presentation::TutorialSequence* asset = sequence.sequence.Get())
+      running += fmt::format("{}{} at {}", running.empty() ? "" : ", ", asset->Id(), sequence.step);
+  lines.push_back(fmt::format("Tutorial: passed {}; running {}", passed.empty() ? "none" : passed,
+                              running.empty() ? "none" : running));
+}
+
 // The base scene's music: its clip and whether it plays.
 void MusicLines(const SummaryContext& context, Lines& lines) {
   engine::GameObject* music = context.world.FindObject("Music");
@@ -167,6 +181,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   HotelLines(context, lines);
   PlayerItemsLines(context, lines);
   QuestLines(context, lines);
+  TutorialLines(context, lines);
   MusicLines(context, lines);
   PlayerAnimatorLines(context, lines);
   RouteLines(context, lines);

@@ -91,8 +91,10 @@ TEST_F(SampleGameTest, TheGameStartsOnItsDataAndASecondRunReadsWhatTheFirstWrote
   EXPECT_TRUE(std::filesystem::exists(dataDir / "LevelsSavesAlias.save"));
   EXPECT_TRUE(std::filesystem::exists(dataDir / "InventorySavesAlias.save"));
   runAndCheckScenes();
-  // Only the gameplay file is missing: nothing was built in so short a run.
-  EXPECT_EQ(Count("Failed to read from"), Count("GameplaySavesAlias.save with exception"));
+  // Only the gameplay and tutorial files are missing: nothing was built or passed in so
+  // short a run.
+  EXPECT_EQ(Count("Failed to read from"),
+            Count("GameplaySavesAlias.save with exception") + Count("TutorialSavesAlias.save with exception"));
 }
 
 // The quest is written at start (an empty map) and at quit, and read back next time.
