@@ -117,11 +117,13 @@ engine::Ref<IItemsContainer> InventoryManager::GetItemContainer(const std::strin
 }
 
 ItemsDictionaryPtr InventoryManager::LoadItemContainerData(const std::string& containerID) {
-  if (!_savesManager || _savesManager->LoadKeyData<InventorySavesAlias>(containerID).empty()) return nullptr;
+  if (!_savesManager) return nullptr;
   // Read through the closed type registry, as an item-stack dictionary only; the store
   // logs a damaged value and keeps a copy of its file.
-  auto stored = _savesManager->LoadKeyValue<std::optional<ItemsDictionary>, InventorySavesAlias>(containerID,
-                                                                                              kInventorySettings);
+  bool found = false;
+  auto stored = _savesManager->LoadKeyValue<std::optional<ItemsDictionary>, InventorySavesAlias>(
+      containerID, kInventorySettings, found);
+  if (!found) return nullptr;
   if (!stored) {
     engine::Log::Error("Container {0}: its stored items cannot be read; it starts as if nothing were stored",
                        containerID);

@@ -46,7 +46,11 @@ struct JsonValue<AssetReference> {
       return;
     }
     if (!in.is_string()) at.Fail("expected an asset key");
-    v = AssetReference(in.get<std::string>());
+    const std::string& key = in.get_ref<const std::string&>();
+    // Checked here, where the file and field that refer to it are known.
+    if (!key.empty() && at.Context().assetExists && !at.Context().assetExists(key))
+      at.Fail("no data file for the asset key '" + QuoteShort(key) + "'");
+    v = AssetReference(key);
   }
 };
 

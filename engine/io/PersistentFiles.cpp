@@ -1,6 +1,7 @@
 #include "engine/io/PersistentFiles.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include <fcntl.h>
@@ -13,6 +14,12 @@ namespace engine::io {
 namespace {
 
 std::string ErrnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// Where WriteText puts the text before the rename.
+std::string TemporaryName(std::string_view name) { return "." + std::string(name) + ".tmp"; }
+bool IsTemporaryName(std::string_view name) {
+  return name.size() > 5 && name.front() == '.' && name.ends_with(".tmp") && IsPlainName(name.substr(1, name.size() - 5));
+}
 
 // The full path of an accepted name, or false with `error` set.
 bool Resolve(std::string_view name, std::filesystem::path& path, std::string& error) {
@@ -47,7 +54,8 @@ bool WriteAll(int fd, std::string_view text, std::string& error) {
 
 // Writes `text` into a new file at `path` (opened with `flags`), flushed to the device.
 bool WriteNewFile(const std::filesystem::path& path, int flags, std::string_view text, std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+  // Non-blocking: a FIFO left in the way fails the open instead of holding it.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | flags, 0644);
   if (fd < 0) {
     error = ErrnoText(errno);
     return false;
@@ -74,8 +82,13 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-bool ReadPath(const std::filesystem::path& path, std::string& text, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}  // namespace
+
+bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& text, std::string& error) {
+  text.clear();
+  // Non-blocking, so a FIFO in the file's place cannot hold the open; it is then refused
+  // as not a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = ErrnoText(errno);
     return false;
@@ -86,6 +99,12 @@ bool ReadPath(const std::filesystem::path& path, std::string& text, std::string&
     ::close(fd);
     return false;
   }
+  auto tooLarge = [&] {
+    error = "larger than the limit of " + std::to_string(maxBytes) + " bytes";
+    ::close(fd);
+    return false;
+  };
+  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return tooLarge();
   std::string out;
   out.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[16384];
@@ -98,6 +117,8 @@ bool ReadPath(const std::filesystem::path& path, std::string& text, std::string&
       return false;
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (out.size() + static_cast<std::size_t>(n) > maxBytes) return tooLarge();
     out.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
@@ -105,7 +126,38 @@ bool ReadPath(const std::filesystem::path& path, std::string& text, std::string&
   return true;
 }
 
-}  // namespace
+bool RemoveStaleTemporaries(std::vector<std::string>& removed, std::string& error) {
+  removed.clear();
+  std::filesystem::path folder = DataFolder();
+  if (folder.empty()) {
+    error = "no persistent data folder is set";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  if (ec) {
+    error = ec.message();
+    return ec == std::errc::no_such_file_or_directory;
+  }
+  bool ok = true;
+  for (; it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!IsTemporaryName(name)) continue;
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc)) continue;
+    if (::unlink(it->path().c_str()) == 0) {
+      removed.push_back(name);
+    } else if (errno != ENOENT) {
+      error = name + ": " + ErrnoText(errno);
+      ok = false;
+    }
+  }
+  if (ec) {
+    error = ec.message();
+    ok = false;
+  }
+  return ok;
+}
 
 std::filesystem::path DataFolder() {
   World* world = World::TryCurrent();
@@ -123,13 +175,13 @@ bool ReadText(std::string_view name, std::string& text, std::string& error) {
   text.clear();
   std::filesystem::path path;
   if (!Resolve(name, path, error)) return false;
-  return ReadPath(path, text, error);
+  return ReadRegularFile(path, kMaxFileBytes, text, error);
 }
 
 bool WriteText(std::string_view name, std::string_view text, std::string& error) {
   std::filesystem::path path;
   if (!Resolve(name, path, error)) return false;
-  std::filesystem::path temporary = path.parent_path() / ("." + std::string(name) + ".tmp");
+  std::filesystem::path temporary = path.parent_path() / TemporaryName(name);
   if (!WriteNewFile(temporary, O_TRUNC, text, error)) return false;
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     error = ErrnoText(errno);
@@ -163,7 +215,7 @@ bool CopyToNew(std::string_view from, std::string_view to, std::string& error) {
   std::filesystem::path target;
   if (!Resolve(from, source, error) || !Resolve(to, target, error)) return false;
   std::string text;
-  if (!ReadPath(source, text, error)) return false;
+  if (!ReadRegularFile(source, kMaxFileBytes, text, error)) return false;
   // O_EXCL: an earlier copy is never overwritten.
   return WriteNewFile(target, O_EXCL, text, error);
 }

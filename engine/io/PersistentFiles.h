@@ -11,14 +11,23 @@
 //   same folder, is flushed to the device, and the temporary file is renamed over the
 //   old one, so a crash leaves either the old file or the new one, never a truncated
 //   one. No temporary file is left behind, on success or failure.
+// - Reads refuse anything but a regular file (a FIFO never blocks the open) and files
+//   larger than kMaxFileBytes.
 // - Every failure is a false result with `error` set to a readable reason; nothing is
 //   logged and nothing throws. Without a current world or with an empty dataDir every
 //   call fails.
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::io {
+
+// Far above any save or data file the game writes or ships.
+inline constexpr std::size_t kMaxFileBytes = 16u << 20;
+
+// Reads a regular file of at most `maxBytes` bytes at any path (data files use it too).
+bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& text, std::string& error);
 
 // The folder, or an empty path when there is none.
 std::filesystem::path DataFolder();
@@ -33,5 +42,8 @@ bool DeleteFile(std::string_view name, std::string& error);
 bool Exists(std::string_view name);
 // Copies `from` to `to`; fails, changing nothing, when `to` already exists.
 bool CopyToNew(std::string_view from, std::string_view to, std::string& error);
+// Deletes the temporary files that a write interrupted by a kill left in the folder;
+// `removed` names them. A folder that does not exist holds none.
+bool RemoveStaleTemporaries(std::vector<std::string>& removed, std::string& error);
 
 }  // namespace engine::io

@@ -4,6 +4,13 @@
 
 namespace engine {
 
+std::string QuoteShort(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 Archive Archive::Reader(const Json& node, SerializeContext& context, std::string pathPrefix) {
   // Readers never write through node_.
   return Archive(const_cast<Json*>(&node), true, &context, nullptr, {}, kNoIndex, std::move(pathPrefix));
@@ -78,7 +85,7 @@ std::string Archive::Path() const {
       out += ']';
     } else {
       if (!out.empty()) out += '.';
-      out += a->name_;
+      out += QuoteShort(a->name_, 60);  // map keys come from the file
     }
   }
   return out;
@@ -89,7 +96,7 @@ void Archive::Fail(std::string_view message) const {
   if (!context_->file.empty()) text += context_->file + ": ";
   std::string path = Path();
   if (!path.empty()) text += path + ": ";
-  text += message;
+  text += QuoteShort(message, 1000);
   throw SerializationError(text);
 }
 

@@ -68,7 +68,13 @@ struct SerializeContext {
   std::function<Trackable*(const Json& value, const RefType& declared, Archive& at)> resolveRef;
   // Writing a non-empty Ref field. Empty: refs are written as null.
   std::function<Json(const Trackable& target, Archive& at)> writeRef;
+  // Reading an asset key (AssetReference): whether it names a data file. Empty: keys
+  // are not checked.
+  std::function<bool(const std::string& key)> assetExists;
 };
+
+// At most `limit` characters of outside input, for messages ("..." marks a cut).
+std::string QuoteShort(std::string_view text, std::size_t limit = 80);
 
 // Conversion of one C++ type to and from JSON:
 //     static void Write(Json& out, const T& value, Archive& at);

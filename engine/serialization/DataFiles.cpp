@@ -1,9 +1,11 @@
 #include "engine/serialization/DataFiles.h"
 
-#include <fstream>
+#include <exception>
 #include <optional>
-#include <sstream>
+#include <system_error>
 #include <unordered_map>
+
+#include "engine/io/PersistentFiles.h"
 
 namespace engine {
 namespace {
@@ -25,6 +27,7 @@ class ObjectReader {
     context_.resolveRef = [this](const Json& value, const RefType& declared, Archive& at) {
       return Resolve(value, declared, at);
     };
+    context_.assetExists = [this](const std::string& key) { return files_.HasFile(key); };
   }
 
   SerializeContext& Context() { return context_; }
@@ -85,7 +88,13 @@ class ObjectReader {
   void ReadComponents() {
     for (const Pending& p : pending_) {
       Archive at = Archive::Reader(*p.node, context_, p.path);
-      p.component->Serialize(at);
+      try {
+        p.component->Serialize(at);
+      } catch (const SerializationError&) {
+        throw;
+      } catch (const std::exception& e) {
+        at.Fail(e.what());  // a class's own check, named by file and field path
+      }
       if (context_.rejectUnknownMembers) at.RejectUnknownMembers({"id", "enabled"});
     }
   }
@@ -127,7 +136,13 @@ class ObjectReader {
         Archive keyAt = at.Child(*it, "$asset");
         std::string key;
         JsonValue<std::string>::Read(*it, key, keyAt);
-        return Match(&files_.LoadReferenced(key), declared, at, "asset '" + key + "'");
+        Trackable* target = nullptr;
+        try {
+          target = &files_.LoadReferenced(key);
+        } catch (const SerializationError& e) {
+          at.Fail(e.what());  // names the field that refers to the broken or missing file
+        }
+        return Match(target, declared, at, "asset '" + key + "'");
       }
       if (auto it = value.find("$kept"); kept_ && it != value.end()) {
         std::size_t index = it->get<std::size_t>();
@@ -252,27 +267,56 @@ DataFiles::~DataFiles() {
   g_current = previous_;
 }
 
+ScriptableObject& DataFiles::LoadAsset(const std::string& key) {
+  return Recorded([&]() -> ScriptableObject& { return LoadAssetUnrecorded(key); });
+}
+GameObject* DataFiles::LoadTemplate(const std::string& key) {
+  return Recorded([&] { return LoadTemplateUnrecorded(key); });
+}
+Trackable& DataFiles::LoadReferenced(const std::string& key) {
+  return Recorded([&]() -> Trackable& { return LoadReferencedUnrecorded(key); });
+}
+void DataFiles::LoadSceneInto(const std::string& key, Scene& scene) {
+  Recorded([&] { LoadSceneIntoUnrecorded(key, scene); });
+}
+
 DataFiles& DataFiles::Current() {
   if (!g_current) throw std::logic_error("No DataFiles store exists");
   return *g_current;
 }
 DataFiles* DataFiles::TryCurrent() { return g_current; }
 
-Json DataFiles::ReadFile(const std::string& key) const {
+namespace {
+
+bool IsAssetKey(const std::string& key) {
   std::filesystem::path relative(key);
-  bool valid = !key.empty() && relative.is_relative();
+  if (key.empty() || !relative.is_relative() || key.find('\0') != std::string::npos) return false;
   for (const auto& part : relative)
-    if (part == ".." || part == ".") valid = false;
-  if (!valid) throw SerializationError("'" + key + "': not an asset key");
-  std::filesystem::path path = root_ / (key + ".json");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SerializationError(key + ": no data file at " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseJson(text.str(), key);
+    if (part == ".." || part == ".") return false;
+  return true;
 }
 
-ScriptableObject& DataFiles::LoadAsset(const std::string& key) {
+}  // namespace
+
+bool DataFiles::HasFile(const std::string& key) const {
+  if (cache_.contains(key)) return true;
+  std::error_code ec;
+  return IsAssetKey(key) && std::filesystem::is_regular_file(root_ / (key + ".json"), ec);
+}
+
+Json DataFiles::ReadFile(const std::string& key) const {
+  if (!IsAssetKey(key)) throw SerializationError("'" + QuoteShort(key) + "': not an asset key");
+  std::filesystem::path path = root_ / (key + ".json");
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) throw SerializationError(key + ": no data file at " + path.string());
+  std::string text;
+  std::string error;
+  if (!io::ReadRegularFile(path, io::kMaxFileBytes, text, error))
+    throw SerializationError(key + ": cannot read " + path.string() + ": " + error);
+  return ParseJson(text, key, kMaxDataFileJsonDepth);
+}
+
+ScriptableObject& DataFiles::LoadAssetUnrecorded(const std::string& key) {
   if (auto it = cache_.find(key); it != cache_.end()) {
     if (it->second.asset) return *it->second.asset;
     throw SerializationError(key + ": kind: expected \"asset\", found \"template\"");
@@ -296,7 +340,13 @@ ScriptableObject& DataFiles::ReadAsset(const std::string& key, const Json& doc) 
   cache_[key].asset = std::move(asset);
   try {
     at.Member("kind");
-    result.Serialize(at);
+    try {
+      result.Serialize(at);
+    } catch (const SerializationError&) {
+      throw;
+    } catch (const std::exception& e) {
+      at.Fail(e.what());
+    }
     if (reader.Context().rejectUnknownMembers) at.RejectUnknownMembers();
   } catch (...) {
     cache_.erase(key);
@@ -305,7 +355,7 @@ ScriptableObject& DataFiles::ReadAsset(const std::string& key, const Json& doc) 
   return result;
 }
 
-GameObject* DataFiles::LoadTemplate(const std::string& key) {
+GameObject* DataFiles::LoadTemplateUnrecorded(const std::string& key) {
   if (auto it = cache_.find(key); it != cache_.end()) {
     if (it->second.asset) throw SerializationError(key + ": kind: expected \"template\", found \"asset\"");
     if (GameObject* root = it->second.root.Get()) return root;
@@ -336,7 +386,7 @@ GameObject& DataFiles::ReadTemplate(const std::string& key, const Json& doc) {
   }
 }
 
-Trackable& DataFiles::LoadReferenced(const std::string& key) {
+Trackable& DataFiles::LoadReferencedUnrecorded(const std::string& key) {
   if (auto it = cache_.find(key); it != cache_.end()) {
     if (it->second.asset) return *it->second.asset;
     if (GameObject* root = it->second.root.Get()) return *root;
@@ -349,7 +399,7 @@ Trackable& DataFiles::LoadReferenced(const std::string& key) {
 }
 
 GameObject* DataFiles::InstantiateTemplate(const std::string& key, Transform* parent, bool worldPositionStays) {
-  return CloneObject(*LoadTemplate(key), parent, worldPositionStays);
+  return Recorded([&] { return CloneObject(*LoadTemplateUnrecorded(key), parent, worldPositionStays); });
 }
 
 GameObject* DataFiles::InstantiateTemplate(GameObject& original, Transform* parent, bool worldPositionStays) {
@@ -383,7 +433,7 @@ GameObject* DataFiles::CloneObject(GameObject& original, Transform* parent, bool
   }
 }
 
-void DataFiles::LoadSceneInto(const std::string& key, Scene& scene) {
+void DataFiles::LoadSceneIntoUnrecorded(const std::string& key, Scene& scene) {
   Json doc = ReadFile(key);
   ExpectKind(key, doc, "scene");
   ObjectReader reader(*this, *world_, key);

@@ -25,7 +25,11 @@
 // - Errors are SerializationErrors naming the file by its key and, for a bad field,
 //   its path: "Scenes/Start: objects[0].components[1]._items[2]: expected a number". A
 //   missing file, malformed JSON, an unknown member (a likely typo), an unknown or
-//   wrong "$type", an unknown id: all refused. Missing members keep their defaults.
+//   wrong "$type", an unknown id, an asset key with no data file (named by the field
+//   that refers to it), a number out of range, nesting deeper than
+//   kMaxDataFileJsonDepth, a file that is not a regular file or is larger than
+//   io::kMaxFileBytes: all refused. Missing members keep their defaults. Refusals()
+//   keeps every refusal of the store, so a run can tell that its data was broken.
 // - A data asset or template is read once per store and shared (cached by key); the
 //   store owns assets and frees them, and its templates, when it is destroyed.
 // - Templates are held outside every scene and never notified.
@@ -36,10 +40,12 @@
 // - A copy (instantiate, clone) is made from the original's serialized data: references
 //   inside the copied hierarchy point into the copy; references to anything else (assets,
 //   other objects) are kept.
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/World.h"
 #include "engine/scene/Object.h"
@@ -86,7 +92,31 @@ class DataFiles {
   // What a {"$asset": key} reference names: a data asset or a template's root.
   Trackable& LoadReferenced(const std::string& key);
 
+  // Whether the key names a data file (read already, or present under the root).
+  bool HasFile(const std::string& key) const;
+  // The messages of the reads refused so far (one per failed outermost call).
+  const std::vector<std::string>& Refusals() const { return refusals_; }
+
  private:
+  // Runs a read and records its failure, once for nested reads.
+  template <class F>
+  decltype(auto) Recorded(F&& read) {
+    struct Depth {
+      int& count;
+      ~Depth() { --count; }
+    } depth{++reading_};
+    try {
+      return read();
+    } catch (const std::exception& e) {
+      if (reading_ == 1) refusals_.emplace_back(e.what());
+      throw;
+    }
+  }
+  ScriptableObject& LoadAssetUnrecorded(const std::string& key);
+  GameObject* LoadTemplateUnrecorded(const std::string& key);
+  Trackable& LoadReferencedUnrecorded(const std::string& key);
+  void LoadSceneIntoUnrecorded(const std::string& key, Scene& scene);
+
   struct Entry {
     std::unique_ptr<ScriptableObject> asset;
     Ref<GameObject> root;  // for a template
@@ -99,6 +129,8 @@ class DataFiles {
   std::filesystem::path root_;
   std::map<std::string, Entry, std::less<>> cache_;
   DataFiles* previous_ = nullptr;
+  int reading_ = 0;
+  std::vector<std::string> refusals_;
 };
 
 }  // namespace engine

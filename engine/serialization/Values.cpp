@@ -1,5 +1,9 @@
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/serialization/Archive.h"
 
@@ -16,8 +20,8 @@ void CheckTypeMember(const Json& in, const std::type_info& type, Archive& at) {
   if (!it->is_string()) at.Child(*it, "$type").Fail("expected a type name");
   const std::string& name = it->get_ref<const std::string&>();
   const TypeEntry* entry = TypeRegistry::Find(name);
-  if (!entry) at.Fail("unknown type '" + name + "'");
-  if (*entry->type != type) at.Fail("type '" + name + "' is not a " + TypeRegistry::DisplayName(type));
+  if (!entry) at.Fail("unknown type '" + QuoteShort(name) + "'");
+  if (*entry->type != type) at.Fail("type '" + QuoteShort(name) + "' is not a " + TypeRegistry::DisplayName(type));
 }
 
 void CheckGenericTypeMember(const Json& in, std::string (*expected)(), Archive& at) {
@@ -26,7 +30,7 @@ void CheckGenericTypeMember(const Json& in, std::string (*expected)(), Archive& 
   if (!it->is_string()) at.Child(*it, "$type").Fail("expected a type name");
   std::string want = expected();
   if (it->get_ref<const std::string&>() != want)
-    at.Fail("type '" + it->get_ref<const std::string&>() + "' is not a " + want);
+    at.Fail("type '" + QuoteShort(it->get_ref<const std::string&>()) + "' is not a " + want);
 }
 
 const Json& ListValues(const Json& in, std::string (*expected)(), Archive& at) {
@@ -101,13 +105,116 @@ std::string DumpJson(const Json& json) {
   }
 }
 
-Json ParseJson(std::string_view text, std::string_view file) {
+namespace {
+
+// Builds the document as the library's own reader does (a member given twice keeps its
+// first place and takes the last value), with two differences: members are found
+// through a hash index in large objects, so reading stays linear in the text, and
+// nesting deeper than the limit is refused.
+class DocumentBuilder {
+ public:
+  using Object = Json::object_t;
+  using Members = Object::Container;
+
+  DocumentBuilder(int maxDepth, std::string where) : maxDepth_(maxDepth), where_(std::move(where)) {}
+
+  Json& Root() { return root_; }
+
+  bool null() { return Put(nullptr); }
+  bool boolean(bool value) { return Put(value); }
+  bool number_integer(Json::number_integer_t value) { return Put(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Put(value); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return Put(value); }
+  bool string(Json::string_t& value) { return Put(std::move(value)); }
+  bool binary(Json::binary_t& value) { return Put(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(Json::string_t& key) {
+    Frame& frame = open_.back();
+    Members& members = *frame.node->get_ptr<Object*>();
+    auto found = frame.index.end();
+    if (!frame.index.empty()) {
+      found = frame.index.find(key);
+    } else if (members.size() < kIndexFrom) {
+      for (std::size_t i = 0; i < members.size(); ++i)
+        if (members[i].first == key) {
+          slot_ = &members[i].second;
+          return true;
+        }
+    } else {
+      for (std::size_t i = 0; i < members.size(); ++i) frame.index.emplace(members[i].first, i);
+      found = frame.index.find(key);
+    }
+    if (found != frame.index.end()) {
+      slot_ = &members[found->second].second;
+      return true;
+    }
+    if (!frame.index.empty()) frame.index.emplace(key, members.size());
+    members.emplace_back(std::move(key), nullptr);
+    slot_ = &members.back().second;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    throw SerializationError(where_ + "malformed JSON: " + e.what());
+  }
+
+ private:
+  static constexpr std::size_t kIndexFrom = 16;
+  struct Frame {
+    Json* node;
+    std::unordered_map<std::string, std::size_t> index;  // made once an object grows large
+  };
+
+  // Where the next value goes: the root, the pending member, or the end of an array.
+  Json& Slot() {
+    if (open_.empty()) return root_;
+    Json& parent = *open_.back().node;
+    if (parent.is_array()) {
+      parent.get_ptr<Json::array_t*>()->emplace_back();
+      return parent.get_ptr<Json::array_t*>()->back();
+    }
+    return *slot_;
+  }
+  template <class V>
+  bool Put(V&& value) {
+    Slot() = Json(std::forward<V>(value));
+    return true;
+  }
+  bool Open(Json&& empty) {
+    if (static_cast<int>(open_.size()) >= maxDepth_)
+      throw SerializationError(where_ + "nested deeper than " + std::to_string(maxDepth_) + " levels");
+    Json& slot = Slot();
+    slot = std::move(empty);
+    // Stable: a container gets no new element while a child of it is open.
+    open_.push_back({&slot, {}});
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  int maxDepth_;
+  std::string where_;
+  Json root_;
+  std::vector<Frame> open_;
+  Json* slot_ = nullptr;
+};
+
+}  // namespace
+
+Json ParseJson(std::string_view text, std::string_view file, int maxDepth) {
+  std::string where = file.empty() ? std::string() : std::string(file) + ": ";
+  DocumentBuilder builder(maxDepth, where);
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    std::string where = file.empty() ? std::string() : std::string(file) + ": ";
+    Json::sax_parse(text, &builder);
+  } catch (const Json::exception& e) {
+    // Every refusal of the library is damage, like a syntax error.
     throw SerializationError(where + "malformed JSON: " + e.what());
   }
+  return std::move(builder.Root());
 }
 
 }  // namespace engine

@@ -522,8 +522,10 @@ struct JsonValue<T, void> {
 // Compact JSON text (no indentation, members in order). Throws SerializationError on
 // strings that are not UTF-8.
 std::string DumpJson(const Json& json);
-// Throws SerializationError("<file>: malformed JSON: ...").
-Json ParseJson(std::string_view text, std::string_view file = {});
+// Throws SerializationError("<file>: malformed JSON: ...") for any text the JSON
+// library refuses (numbers beyond the double range too), and for arrays and objects
+// nested deeper than `maxDepth`.
+Json ParseJson(std::string_view text, std::string_view file = {}, int maxDepth = kMaxJsonDepth);
 
 template <class T>
 Json ToJson(const T& value, SerializeContext& context) {

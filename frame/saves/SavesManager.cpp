@@ -25,6 +25,16 @@ void SavesManager::Construct(engine::di::Named<"savesConfig", engine::Ref<SavesC
       if (converter) resolver.Inject(static_cast<engine::Trackable&>(*converter));
 }
 
+void SavesManager::Initialize() {
+  // What a kill during a save left: the file itself is whole (old or new).
+  std::vector<std::string> removed;
+  std::string error;
+  bool ok = engine::io::RemoveStaleTemporaries(removed, error);
+  for (const std::string& name : removed)
+    engine::Log::Info("Removed {0}, left by an interrupted save", name);
+  if (!ok) engine::Log::Info("Failed to remove stale temporary files with exception {0}", error);
+}
+
 bool SavesManager::SaveKeyData(const Alias& alias, const std::string& key, const std::string& serializedData) {
   if (!_keysData.contains(alias.type) || _unreadFiles.contains(alias.type)) {
     if (!AdoptFileTable(alias)) {
@@ -36,6 +46,15 @@ bool SavesManager::SaveKeyData(const Alias& alias, const std::string& key, const
     }
   }
   _keysData[alias.type][key] = serializedData;
+  if (_unreplaceable.contains(alias.type)) {
+    // Damaged, and no copy of it exists: replacing it would lose what may still be
+    // recovered from it.
+    if (_unreplaceableReported.insert(alias.type).second)
+      engine::Log::Error("{0} is damaged and no copy of it could be kept, so it is not replaced in this run; "
+                         "its values are kept in memory only",
+                         alias.fileName);
+    return false;
+  }
   bool serialized = false;
   std::string text = SerializeKeys(alias, serialized);
   if (!serialized || !FileManager::WriteToFile(alias.fileName, text)) return false;
@@ -50,12 +69,13 @@ std::string SavesManager::LoadKeyData(const Alias& alias, const std::string& key
     if (!FileManager::LoadFromFile(alias.fileName, text)) return {};
     Table table;
     if (DeserializeKeys(alias, text, table) == ReadResult::Nothing) return {};
+    // Once, as the table comes in: converters return values already in the current
+    // form unchanged, and every value saved later is in that form.
+    ConvertTable(alias, table);
     found = _keysData.insert_or_assign(alias.type, std::move(table)).first;
   }
-  Table& table = found->second;
-  if (!table.contains(key)) return {};
-  ConvertTable(alias, table);
-  return table.at(key);
+  const std::string* value = found->second.Find(key);
+  return value ? *value : std::string();
 }
 
 void SavesManager::DeleteSaves(const Alias& alias) {
@@ -63,6 +83,8 @@ void SavesManager::DeleteSaves(const Alias& alias) {
   // file that could not be deleted as its starting point.
   _keysData[alias.type].clear();
   _unreadFiles.erase(alias.type);
+  // The owner gives up the file's values: a new file may be written.
+  _unreplaceable.erase(alias.type);
   if (FileManager::DeleteFile(alias.fileName)) engine::Log::Info(alias.fileName + " deleted.");
 }
 
@@ -72,6 +94,7 @@ bool SavesManager::AdoptFileTable(const Alias& alias) {
     std::string text;
     if (!FileManager::LoadFromFile(alias.fileName, text)) return false;
     DeserializeKeys(alias, text, table);
+    ConvertTable(alias, table);
   }
   // Values saved in this run are newer than the file's.
   for (auto& [key, value] : _keysData[alias.type]) table[key] = std::move(value);
@@ -98,7 +121,7 @@ void SavesManager::ConvertTable(const Alias& alias, Table& table) {
                            alias.fileName, key, e.what());
       }
     }
-    converted.emplace(key, std::move(text));
+    converted[key] = std::move(text);
   }
   table = std::move(converted);
 }
@@ -140,7 +163,8 @@ SavesManager::ReadResult SavesManager::DeserializeKeys(const Alias& alias, const
     else
       unreadable += (unreadable.empty() ? "\"" : ", \"") + it.key() + "\"";
   }
-  if (!unreadable.empty()) ReportDamagedFile(alias, "the values of " + unreadable + " are not texts");
+  if (!unreadable.empty())
+    ReportDamagedFile(alias, "the values of " + engine::QuoteShort(unreadable, 200) + " are not texts");
   return ReadResult::Table;
 }
 
@@ -169,6 +193,10 @@ std::string SavesManager::SetAside(const Alias& alias) {
     break;
   }
   if (note.empty()) note = "no copy could be kept (too many earlier copies)";
+  if (!note.starts_with("a copy")) {
+    _unreplaceable.insert(alias.type);
+    note += ", so the file is not replaced";
+  }
   _setAside[alias.type] = note;
   return note;
 }

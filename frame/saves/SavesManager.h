@@ -15,7 +15,12 @@
 //   read as its type is logged as an error naming the file, a copy of the file is kept
 //   beside it ("<file>.damaged", then ".damaged.1", ...; never overwritten), and the
 //   lookup gives the empty text or value. The readable keys of the file stay in the
-//   table, so the next save keeps them.
+//   table, so the next save keeps them. When no copy can be kept, the file is not
+//   replaced for the rest of the run (saves keep their values in memory).
+// - Every failure of the JSON reader is damage; a file that is not a regular file, or
+//   is larger than engine::io::kMaxFileBytes, cannot be read (and is not replaced).
+// - Converters run once over a table, when it is read from its file.
+// - Initialize removes the temporary files that an interrupted save left behind.
 // - Converters of the configuration rewrite the values of their own alias only.
 // - After DeleteSaves the alias's table is empty without reading its file, and the
 //   next save creates the file anew.
@@ -24,11 +29,12 @@
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Trackable.h"
 #include "engine/di/Container.h"
 #include "engine/serialization/Archive.h"
-#include "engine/serialization/OrderedMap.h"
 #include "frame/saves/IAlias.h"
 #include "frame/saves/SavesConfig.h"
 
@@ -36,11 +42,39 @@ namespace frame {
 
 class SavesManager : public engine::di::IInitializable {
  public:
-  using Table = engine::OrderedMap<std::string, std::string>;
+  // Keys in insertion order (replacing a value keeps its place), found by hash: a
+  // file may hold many keys.
+  class Table {
+   public:
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    Entries::iterator begin() { return entries_.begin(); }
+    Entries::iterator end() { return entries_.end(); }
+    Entries::const_iterator begin() const { return entries_.begin(); }
+    Entries::const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    const std::string* Find(const std::string& key) const {
+      auto found = index_.find(key);
+      return found == index_.end() ? nullptr : &entries_[found->second].second;
+    }
+    // The key's value, added empty at the end when absent.
+    std::string& operator[](const std::string& key) {
+      auto [found, added] = index_.try_emplace(key, entries_.size());
+      if (added) entries_.emplace_back(key, std::string());
+      return entries_[found->second].second;
+    }
+    void clear() {
+      entries_.clear();
+      index_.clear();
+    }
+
+   private:
+    Entries entries_;
+    std::unordered_map<std::string, std::size_t> index_;
+  };
 
   void Construct(engine::di::Named<"savesConfig", engine::Ref<SavesConfig>> savesConfig,
                  engine::di::IObjectResolver& resolver);
-  void Initialize() override {}
+  void Initialize() override;
 
   // Stores the text under the key and rewrites the alias's file; whether it was written.
   template <SaveAlias T>
@@ -69,8 +103,16 @@ class SavesManager : public engine::di::IInitializable {
   }
   template <class TValue, SaveAlias TGroup>
   TValue LoadKeyValue(const std::string& key, engine::TypeNames settings) {
+    bool stored = false;
+    return LoadKeyValue<TValue, TGroup>(key, settings, stored);
+  }
+  // As above; `stored` tells whether the key holds a text (readable or not), so a
+  // caller needs one lookup to tell nothing stored from a damaged value.
+  template <class TValue, SaveAlias TGroup>
+  TValue LoadKeyValue(const std::string& key, engine::TypeNames settings, bool& stored) {
     const Alias alias = Alias::Of<TGroup>();
     std::string text = LoadKeyData(alias, key);
+    stored = !text.empty();
     if (text.empty()) return TValue{};
     try {
       return engine::FromJson<TValue>(text, settings, alias.fileName);
@@ -118,6 +160,9 @@ class SavesManager : public engine::di::IInitializable {
   // Aliases whose table was kept in memory only, their file unreadable.
   std::unordered_set<std::type_index> _unreadFiles;
   std::unordered_map<std::type_index, std::string> _setAside;
+  // Damaged files of which no copy could be kept: never replaced in this run.
+  std::unordered_set<std::type_index> _unreplaceable;
+  std::unordered_set<std::type_index> _unreplaceableReported;
 };
 
 }  // namespace frame

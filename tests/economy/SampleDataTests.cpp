@@ -105,6 +105,7 @@ TEST(SampleItems, AStartSceneWithTheInventoryInstallersRegistersThePlayersContai
   fs::create_directories(data);
   fs::create_directories(assets / "Scenes");
   fs::copy(fs::path(GAME_ASSETS_DIR) / "Configs", assets / "Configs", fs::copy_options::recursive);
+  fs::copy(fs::path(GAME_ASSETS_DIR) / "Prefabs", assets / "Prefabs", fs::copy_options::recursive);
 
   // The start scene's game scope with the frame's installers this layer needs and the
   // inventory's, as they are placed in the managers list.

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "engine/assets/AssetReference.h"
 #include "engine/runtime/World.h"
 #include "engine/serialization/DataFiles.h"
 #include "engine/serialization/EngineTypes.h"
@@ -47,6 +48,7 @@ class Spawner : public Component {
   Ref<GameObject> _prefab;
   Ref<Spawner> _guestSpawner;
   std::vector<Ref<GameObject>> _injected;
+  AssetReference _scene;
 
   int awakes = 0;
   int countAtAwake = -1;
@@ -63,6 +65,7 @@ class Spawner : public Component {
     a.Field("_prefab", _prefab);
     a.Field("_guestSpawner", _guestSpawner);
     a.Field("_injected", _injected);
+    a.Field("_scene", _scene);
   }
 
  protected:
@@ -283,6 +286,14 @@ class DataErrors : public ::testing::Test {
 };
 
 std::string SceneText(const std::string& objects) { return R"({"kind": "scene", "objects": [)" + objects + "]}"; }
+// An object with children nested `levels` deep.
+std::string Nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += R"({"children": [)";
+  text += "{}";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  return text;
+}
 const std::string kSpawner = R"("$type": "Tests.Data.Spawner, EngineTests")";
 
 TEST_F(DataErrors, BrokenScenesAreRefusedWithFileAndFieldAndLeaveNothingBehind) {
@@ -324,19 +335,32 @@ TEST_F(DataErrors, BrokenScenesAreRefusedWithFileAndFieldAndLeaveNothingBehind) 
       {"wrong kind", R"({"kind": "template", "object": {}})",
        "Scenes/Broken: kind: expected \"scene\", found \"template\""},
       {"no kind", R"({"objects": []})", "Scenes/Broken: kind: expected \"scene\", \"template\" or \"asset\""},
+      // A broken or missing file is named with the field that refers to it.
       {"broken referenced asset",
        SceneText(R"({"components": [{)" + kSpawner + R"(, "_config": {"$asset": "Configs/Broken"}}]})"),
-       "Configs/Broken: _slots: expected an integer"},
+       "Scenes/Broken: objects[0].components[0]._config: Configs/Broken: _slots: expected an integer"},
       {"missing referenced asset",
        SceneText(R"({"components": [{)" + kSpawner + R"(, "_config": {"$asset": "Configs/Missing"}}]})"),
-       "Configs/Missing: no data file at "},
+       "Scenes/Broken: objects[0].components[0]._config: Configs/Missing: no data file at "},
       {"key leaving the root", SceneText(R"({"components": [{)" + kSpawner + R"(, "_config": {"$asset": "../Good"}}]})"),
-       "'../Good': not an asset key"},
+       "Scenes/Broken: objects[0].components[0]._config: '../Good': not an asset key"},
+      {"missing addressed asset",
+       SceneText(R"({"components": [{)" + kSpawner + R"(, "_scene": "Scenes/Nowhere"}]})"),
+       "Scenes/Broken: objects[0].components[0]._scene: no data file for the asset key 'Scenes/Nowhere'"},
       {"malformed", R"({"kind": "scene", "objects": [)", "Scenes/Broken: malformed JSON: "},
+      {"number beyond the double range", SceneText(R"({"position": [0, 1e400, 0]})"),
+       "Scenes/Broken: malformed JSON: "},
+      {"number beyond the float range", SceneText(R"({"position": [0, 1e300, 0]})"),
+       "Scenes/Broken: objects[0].position[1]: number out of range"},
+      {"integer out of range", SceneText(R"({"components": [{)" + kSpawner + R"(, "_count": 1e10}]})"),
+       "Scenes/Broken: objects[0].components[0]._count: "},
+      {"children nested too deep", SceneText(Nested(300)), "Scenes/Broken: nested deeper than 256 levels"},
   };
   Write("Configs/Broken", R"({"kind": "asset", "$type": "Tests.Data.GameConfig, EngineTests", "_slots": "3"})");
+  std::size_t refused = 0;
   for (const auto& [what, text, message] : cases) {
     SCOPED_TRACE(what);
+    EXPECT_EQ(files.Refusals().size(), refused++);
     Write("Scenes/Broken", text);
     Scene& scene = world.CreateScene(what);
     std::size_t objectsBefore = world.ObjectCount();
@@ -357,6 +381,20 @@ TEST_F(DataErrors, BrokenScenesAreRefusedWithFileAndFieldAndLeaveNothingBehind) 
     EXPECT_TRUE(world.IsLive(*probe)) << "a batch was left open";
     Object::DestroyImmediate(probe);
   }
+}
+
+TEST_F(DataErrors, ADeepHierarchyWithinTheLimitLoadsAndCopies) {
+  Write("Scenes/Deep", SceneText(Nested(126)));  // 254 levels of nesting
+  Scene& scene = world.CreateScene("Deep");
+  files.LoadSceneInto("Scenes/Deep", scene);
+  world.CommitBatch();
+  ASSERT_EQ(scene.RootObjects().size(), 1u);
+  GameObject* copy = files.CloneObject(*scene.RootObjects().front());
+  world.CommitBatch();
+  int depth = 0;
+  for (Transform* t = &copy->GetTransform(); !t->Children().empty(); t = t->Children().front()) ++depth;
+  EXPECT_EQ(depth, 126);
+  EXPECT_TRUE(files.Refusals().empty());
 }
 
 TEST_F(DataErrors, BrokenAssetsAndTemplatesAreRefusedAndNotCached) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
 #include "engine/di/RegisterClass.h"
+#include "engine/io/PersistentFiles.h"
 #include "engine/runtime/World.h"
 #include "engine/serialization/DataFiles.h"
 #include "frame/RegisterTypes.h"
@@ -44,8 +47,10 @@ struct Greeting {};  // something a converter is injected with
 class PrefixConverter : public frame::SavesConverter {
  public:
   std::string Convert(const std::string& text) override {
+    ++calls;
     return text.rfind("v1:", 0) == 0 ? "v2:" + text.substr(3) : text;
   }
+  int calls = 0;
   std::type_index AliasType() const override { return typeid(InventorySavesAlias); }
   void Construct(std::shared_ptr<Greeting> greeting) { _greeting = std::move(greeting); }
 
@@ -318,6 +323,131 @@ TEST_F(SavesTest, ConverterFromTheConfigAssetIsInjectedAndTouchesOnlyItsAlias) {
   EXPECT_EQ(Bytes(kInventory), R"({"bag":"v1:bricks","hand":"v2:coins"})");
   saves->SaveKeyData<InventorySavesAlias>("hand", "v2:gems");
   EXPECT_EQ(Bytes(kInventory), R"({"bag":"v2:bricks","hand":"v2:gems"})");
+}
+
+TEST_F(SavesTest, ConvertersRunOncePerValueWhenTheTableIsReadOrAdopted) {
+  frame::SavesConfig configAsset;
+  Ref<frame::SavesConfig> config(&configAsset);
+  auto converter = std::make_shared<PrefixConverter>();
+  config->_savesConverters.push_back(converter);
+  engine::Json file = engine::Json::object();
+  for (int i = 0; i < 200; ++i) file["box" + std::to_string(i)] = "v1:" + std::to_string(i);
+  Put(kInventory, file.dump());
+
+  auto saves = NewStore(config);
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(saves->LoadKeyData<InventorySavesAlias>("box" + std::to_string(i)), "v2:" + std::to_string(i));
+  EXPECT_EQ(converter->calls, 200);
+
+  // A save before any lookup takes the file's table converted too.
+  converter->calls = 0;
+  auto adopting = NewStore(config);
+  adopting->SaveKeyData<InventorySavesAlias>("box0", "v2:new");
+  EXPECT_EQ(converter->calls, 200);
+  EXPECT_NE(Bytes(kInventory).find(R"("box1":"v2:1")"), std::string::npos);
+  EXPECT_EQ(adopting->LoadKeyData<InventorySavesAlias>("box199"), "v2:199");
+  EXPECT_EQ(converter->calls, 200);
+}
+
+// Whatever the JSON reader refuses is damage like a syntax error: the file is kept
+// aside, the lookup gives the default and nothing throws.
+TEST_F(SavesTest, EveryRefusalOfTheJsonReaderIsDamage) {
+  std::string deep;
+  for (int i = 0; i < 1100; ++i) deep += "[";
+  for (int i = 0; i < 1100; ++i) deep += "]";
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"number beyond the double range in the file", R"({"levels":"[1,1]","n":1e400})",
+       "LevelsSavesAlias.save is damaged (LevelsSavesAlias.save: malformed JSON: "},
+      {"number beyond the double range in a value", engine::Json{{"levels", "[1e400,1]"}}.dump(),
+       "LevelsSavesAlias.save: the value of \"levels\" is damaged (LevelsSavesAlias.save: malformed JSON: "},
+      {"a value nested too deep", engine::Json{{"levels", deep}}.dump(),
+       "LevelsSavesAlias.save: the value of \"levels\" is damaged (LevelsSavesAlias.save: nested deeper than 1024"},
+      {"the file nested too deep", "{\"levels\":" + deep + "}",
+       "LevelsSavesAlias.save is damaged (LevelsSavesAlias.save: nested deeper than 1024"},
+      {"not UTF-8", "{\"levels\":\"[1,\xff]\"}", "LevelsSavesAlias.save is damaged (LevelsSavesAlias.save: malformed JSON: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    Put("LevelsSavesAlias.save", c.file);
+    auto saves = NewStore();
+    LogCapture log;
+    std::vector<int> levels;
+    EXPECT_NO_THROW((levels = saves->LoadKeyValue<std::vector<int>, LevelsSavesAlias>("levels", TypeNames::All)));
+    EXPECT_TRUE(levels.empty());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.message)) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    EXPECT_EQ(Bytes("LevelsSavesAlias.save.damaged"), c.file);
+  }
+}
+
+TEST_F(SavesTest, OnlyARegularFileOfBoundedSizeIsReadAndAnUnreadableOneIsNotReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
+      {"a link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "not a regular file"},
+      {"a file above the limit",
+       [](const fs::path& p) {
+         std::ofstream(p) << "{";
+         fs::resize_file(p, engine::io::kMaxFileBytes + 1);
+       },
+       "larger than the limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::path file = folder_ / kGameplay;
+    c.make(file);
+    auto saves = NewStore();
+    LogCapture log;
+    EXPECT_EQ(saves->LoadKeyData<GameplaySavesAlias>("k"), "");
+    EXPECT_TRUE(log.Contains("Failed to read from " + FullPath(kGameplay) + " with exception " + c.reason));
+    EXPECT_FALSE(saves->SaveKeyData<GameplaySavesAlias>("k", "1"));
+    EXPECT_EQ(saves->LoadKeyData<GameplaySavesAlias>("k"), "1");
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file)) && fs::file_size(file) < 10) << "replaced";
+  }
+}
+
+TEST_F(SavesTest, ADamagedFileThatCannotBeKeptAsideIsNeverReplaced) {
+  Put(kGameplay, R"({"a":"1","b":2})");
+  Put("GameplaySavesAlias.save.damaged", "earlier");
+  for (int i = 1; i < 1000; ++i) Put("GameplaySavesAlias.save.damaged." + std::to_string(i), "earlier");
+  auto saves = NewStore();
+  LogCapture log;
+  EXPECT_EQ(saves->LoadKeyData<GameplaySavesAlias>("a"), "1");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "no copy could be kept (too many earlier copies), so the file is not replaced"));
+  EXPECT_FALSE(saves->SaveKeyData<GameplaySavesAlias>("new", "x"));
+  EXPECT_FALSE(saves->SaveKeyData<GameplaySavesAlias>("new", "y"));
+  EXPECT_EQ(log.Count("is damaged and no copy of it could be kept, so it is not replaced"), 1u);
+  EXPECT_EQ(Bytes(kGameplay), R"({"a":"1","b":2})");
+  EXPECT_EQ(saves->LoadKeyData<GameplaySavesAlias>("new"), "y");
+  // Deleting is the owner's choice: the next save writes a new file.
+  saves->DeleteSaves<GameplaySavesAlias>();
+  EXPECT_TRUE(saves->SaveKeyData<GameplaySavesAlias>("new", "z"));
+  EXPECT_EQ(Bytes(kGameplay), R"({"new":"z"})");
+}
+
+TEST_F(SavesTest, TemporaryFilesLeftByAnInterruptedSaveAreRemovedAtStart) {
+  Put(".LevelsSavesAlias.save.tmp", "half a");
+  Put(".GameplaySavesAlias.save.tmp", "");
+  Put("LevelsSavesAlias.save", R"({"levels":"[2,2]"})");
+  Put("notes.tmp", "not ours");
+  LogCapture log;
+  auto saves = NewStore();
+  EXPECT_EQ(Listing(), (std::set<std::string>{"LevelsSavesAlias.save", "notes.tmp"}));
+  EXPECT_TRUE(log.Contains("Removed .LevelsSavesAlias.save.tmp, left by an interrupted save"));
+  EXPECT_EQ(saves->LoadKeyData<LevelsSavesAlias>("levels"), "[2,2]");
 }
 
 TEST(NoSaveAttributeTest, IsAMarkerEqualToEveryOtherOne) {
