@@ -19,3 +19,17 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+
+# The fuzz targets (fuzz/) build with clang where it is installed; a full run also
+# runs each once over its seeds (scripts/fuzz.sh fuzzes for longer).
+if command -v clang++ >/dev/null; then
+  fuzz="$root/build/fuzz"
+  if [ ! -f "$fuzz/CMakeCache.txt" ]; then
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    CXX=clang++ cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAME_BUILD_FUZZ=ON \
+      -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+  fi
+  cmake --build "$fuzz" -j"$jobs"
+  if [ $# -eq 0 ]; then "$root/scripts/fuzz.sh" 0; fi
+fi

@@ -98,6 +98,11 @@ RunResult RunGame(const GameOptions& options) {
   }
   world.Quit();
   engine::Log::Info("Ran {} frames ({:.2f} s of game time).", engine::Time::FrameCount(), engine::Time::TimeAsDouble());
+  if (std::size_t refused = data.Refusals().size()) {
+    engine::Log::Error("{} data file read{} refused in this run; the first: {}", refused, refused == 1 ? " was" : "s were",
+                       data.Refusals().front());
+    result.exitCode = kExitDataRefused;
+  }
   return result;
 }
 

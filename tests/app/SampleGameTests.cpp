@@ -242,4 +242,26 @@ TEST_F(SampleGameTest, TheLevelRouteBuildsTheHotelAndCollectsItsRewardsAndTheNex
   EXPECT_NE(std::find(next.summary.begin(), next.summary.end(), "Floors built: 3 of 3"), next.summary.end());
 }
 
+// A run on a broken data file names the file and field and ends with its own exit
+// status, so scripts and CI see it.
+TEST_F(SampleGameTest, ARunOnARefusedDataFileNamesItAndExitsWithItsOwnStatus) {
+  const std::filesystem::path assets = dataDir / "assets";
+  std::filesystem::copy(GAME_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+  const std::filesystem::path level = assets / "Scenes" / "Level1.json";
+  Json doc = ParseJson([&] {
+    std::ifstream in(level);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }());
+  doc["objects"][1]["position"] = {0, "high", 0};
+  std::ofstream(level) << doc.dump();
+
+  app::GameOptions options = Options(60);
+  options.assets = assets;
+  LogCapture log;
+  app::RunResult result = app::RunGame(options);
+  EXPECT_EQ(result.exitCode, app::kExitDataRefused);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Scenes/Level1: objects[1].position[1]: expected a number"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "1 data file read was refused in this run"));
+}
+
 }  // namespace

@@ -267,4 +267,51 @@ TEST_F(InventoryTest, UnreadableStoredValuesCountAsAbsentAndTheOthersStillLoad) 
   EXPECT_TRUE(fs::exists(folder_.path() / (std::string(kInventoryFile) + ".damaged")));
 }
 
+// Items inside the start items of items, as a damaged or hostile save may hold them.
+ItemPtr NestedStack(int levels) {
+  ItemPtr inner = StartStack("Money", 1);
+  for (int i = 1; i < levels; ++i) {
+    ItemPtr outer = StartStack("Money", 1);
+    auto start = std::make_shared<StartItemsAttribute>();
+    start->_startItems = {inner};
+    outer->AddAttribute<StaticsTag, StartItemsAttribute>(nullptr, start);
+    inner = outer;
+  }
+  return inner;
+}
+
+int Depth(const ItemPtr& stack) {
+  int depth = 0;
+  for (ItemPtr at = stack; at; ++depth) {
+    auto start = at->GetAttribute<StaticsTag, StartItemsAttribute>();
+    at = start && !start->_startItems.empty() ? start->_startItems.front() : nullptr;
+  }
+  return depth;
+}
+
+TEST_F(InventoryTest, NestedItemsAreWrittenAndReadBackWithinTheDepthLimitAndRefusedBeyondIt) {
+  for (int levels : {100, 120}) {
+    SCOPED_TRACE(levels);
+    {
+      Session& writer = Run();
+      auto& bag = writer.Mono("Bag");
+      bag.Items()["Money"] = NestedStack(levels);
+      writer.inventory->SaveItemContainerData(bag);
+    }
+    engine::LogCapture log;
+    Session& reader = Run();
+    auto& bag = reader.Mono("Bag", {Start({StartStack("Bricks", 1)})});
+    if (levels == 100) {
+      ASSERT_TRUE(bag.ContainsItem("Money"));
+      EXPECT_EQ(Depth(bag.Items().at("Money")), 100);
+    } else {
+      EXPECT_FALSE(bag.ContainsItem("Money"));
+      EXPECT_EQ(bag.GetItemAmount("Bricks"), 1);
+      EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested deeper than 1024 levels"));
+    }
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+}
+
 }  // namespace
