@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/World.h"
@@ -36,6 +38,12 @@ fs::path Root() {
       if (entry.is_directory()) fs::create_directory_symlink(entry.path(), made / entry.path().filename());
     presentation::RegisterTypes();
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+    // Kept apart from the static, which is gone by the time exit handlers run.
+    static const fs::path* const removeAtExit = new fs::path(made);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(*removeAtExit, ec);
+    });
     return made;
   }();
   return root;

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "economy/containers/IItemsContainer.h"
@@ -34,6 +36,12 @@ fs::path Folder() {
     fs::create_directories(made);
     presentation::RegisterTypes();
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+    // Kept apart from the static, which is gone by the time exit handlers run.
+    static const fs::path* const removeAtExit = new fs::path(made);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(*removeAtExit, ec);
+    });
     return made;
   }();
   return folder;

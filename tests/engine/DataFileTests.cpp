@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/assets/AssetReference.h"
+#include "engine/io/PersistentFiles.h"
 #include "engine/runtime/World.h"
 #include "engine/serialization/DataFiles.h"
 #include "engine/serialization/EngineTypes.h"
@@ -381,6 +383,23 @@ TEST_F(DataErrors, BrokenScenesAreRefusedWithFileAndFieldAndLeaveNothingBehind) 
     EXPECT_TRUE(world.IsLive(*probe)) << "a batch was left open";
     Object::DestroyImmediate(probe);
   }
+}
+
+TEST_F(DataErrors, OnlyARegularFileOfBoundedSizeIsRead) {
+  std::filesystem::create_symlink("/dev/zero", root / "Configs/Zero.json");
+  ASSERT_EQ(::mkfifo((root / "Configs/Pipe.json").c_str(), 0644), 0);
+  std::ofstream(root / "Configs/Huge.json") << "{";
+  std::filesystem::resize_file(root / "Configs/Huge.json", io::kMaxFileBytes + 1);
+  for (const char* key : {"Configs/Zero", "Configs/Pipe", "Configs/Huge"}) {
+    SCOPED_TRACE(key);
+    try {
+      files.LoadAsset(key);
+      ADD_FAILURE() << "no error";
+    } catch (const SerializationError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(std::string(key) + ": cannot read ", 0), 0u) << e.what();
+    }
+  }
+  EXPECT_EQ(files.Refusals().size(), 3u);
 }
 
 TEST_F(DataErrors, ADeepHierarchyWithinTheLimitLoadsAndCopies) {
