@@ -16,6 +16,11 @@ engine::Task<engine::Ref<engine::Trackable>> AddressableInstantiateProvider::Ins
   }
   engine::Ref<engine::GameObject> made = co_await operation;
   if (!made) co_return engine::Ref<engine::Trackable>();
+  if (!contract) {
+    // Nothing would count or ever release the copy: it goes, and the request fails.
+    engine::Addressables::ReleaseInstance(made.Get());
+    throw engine::MissingReferenceError("The contract was destroyed while its instantiation was pending");
+  }
   engine::Trackable* component = asked.component(*made);
   Track(*contract, *made, dynamic_cast<fundamentals::IAssetInstance*>(component));
   co_return engine::Ref<engine::Trackable>(component);

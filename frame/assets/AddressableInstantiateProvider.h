@@ -1,7 +1,9 @@
 #pragma once
 // Instantiates addressed object templates, pooling the pooled instances by asset id.
 // A new object is made on a later frame; until then the request reports the download
-// share to its progress callback once per frame.
+// share to its progress callback once per frame. When the contract is destroyed
+// meanwhile, the new object is destroyed as well and the request fails
+// (MissingReferenceError).
 #include "frame/assets/InstantiatingProvider.h"
 #include "fundamentals/contracts/AssetsContracts.h"
 

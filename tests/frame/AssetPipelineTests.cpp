@@ -243,6 +243,25 @@ TEST_F(AssetPipeline, AnInstanceReleasedTwiceIsPooledOnceAndReuseFollowsReleaseO
   EXPECT_EQ(pooled.ReferencesCount(), 3);
 }
 
+TEST_F(AssetPipeline, AContractDestroyedWhileItsInstantiationIsPendingLeavesNoObjectBehind) {
+  for (bool poolable : {false, true}) {
+    SCOPED_TRACE(poolable ? "pooled" : "plain");
+    const char* name = poolable ? "Pooled" : "Plain";
+    auto pooledContract = std::make_unique<PooledContract>(ComponentReference<GameObjectInstance>("Pipeline/Pooled"));
+    auto plainContract = std::make_unique<PlainContract>(ComponentReference<Probe>("Pipeline/Plain"));
+    Task<Ref<Trackable>> task = poolable ? service.GetAsset<Trackable>(pooledContract.get())
+                                         : service.GetAsset<Trackable>(plainContract.get());
+    ASSERT_FALSE(task.IsDone());
+    pooledContract.reset();
+    plainContract.reset();
+    Finish(task);
+    ASSERT_TRUE(task.IsDone());
+    EXPECT_THROW(task.Result(), MissingReferenceError);
+    world.Step();
+    EXPECT_EQ(world.FindObject(name), nullptr);
+  }
+}
+
 TEST_F(AssetPipeline, RevokingDestroysFreeInstancesAndTheOthersWhenTheyComeBack) {
   Ref<GameObjectInstance> a = Get<GameObjectInstance>(&pooled);
   Ref<GameObjectInstance> b = Get<GameObjectInstance>(&pooled);
