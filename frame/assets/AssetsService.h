@@ -1,7 +1,7 @@
 #pragma once
 // Chooses the provider of a contract by the contract's class: the provider registered
-// for its exact class, else the first provider whose class is a base of it; the
-// answer is then remembered for that class.
+// for its exact class, else the first provider whose class is a base of it (a contract
+// interface does not count as one); the answer is then remembered for that class.
 //
 // Promises: two providers for the same contract class are a configuration error (the
 // constructor throws std::invalid_argument, as it does for a null provider); the

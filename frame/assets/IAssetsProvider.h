@@ -50,7 +50,8 @@ class IAssetsProvider : public virtual engine::Trackable {
  public:
   // The contract class this provider serves.
   virtual const std::type_info& AssetsContractType() const = 0;
-  // Whether the contract is of that class or derived from it.
+  // Whether the contract is of that class or derived from it; a provider registered
+  // for a contract interface serves only that exact class (no contract has it).
   virtual bool Serves(const fundamentals::IAssetsContract<>& contract) const = 0;
   // The asset as `asked`, or an empty Ref. `container` is an optional parent.
   virtual engine::Task<engine::Ref<engine::Trackable>> ProvideAsset(ContractRef contract,
@@ -64,7 +65,10 @@ class AssetsProvider : public IAssetsProvider {
  public:
   const std::type_info& AssetsContractType() const override { return typeid(T1); }
   bool Serves(const fundamentals::IAssetsContract<>& contract) const override {
-    return dynamic_cast<const T1*>(&contract) != nullptr;
+    if constexpr (fundamentals::IsContractInterface<T1>)
+      return typeid(contract) == typeid(T1);
+    else
+      return dynamic_cast<const T1*>(&contract) != nullptr;
   }
 };
 

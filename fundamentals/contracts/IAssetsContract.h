@@ -23,4 +23,11 @@ class IAssetsContract<void> : public virtual engine::Trackable {
 template <class T>
 class IAssetsContract : public virtual IAssetsContract<void> {};
 
+// True for the marker interfaces above (a lookup by base class never matches them);
+// false for the contract classes, abstract ones included.
+template <class T>
+inline constexpr bool IsContractInterface = false;
+template <class T>
+inline constexpr bool IsContractInterface<IAssetsContract<T>> = true;
+
 }  // namespace fundamentals

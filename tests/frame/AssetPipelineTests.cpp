@@ -88,6 +88,23 @@ TEST(AssetsService, ServesADerivedClassByTheFirstBaseProviderAndLearnsTheClass) 
   EXPECT_EQ(other->asked + base->asked, 4);
 }
 
+struct Marked {};
+struct MarkedContract : IAssetsContract<Marked> {};
+
+TEST(AssetsService, AProviderForAContractInterfaceServesNoContractByBaseClass) {
+  auto any = std::make_shared<FakeProvider<IAssetsContract<>>>();
+  auto marked = std::make_shared<FakeProvider<IAssetsContract<Marked>>>();
+  frame::AssetsService service({any, marked});
+  LeafContract leaf;
+  MarkedContract markedContract;
+  for (IAssetsContract<>* contract : std::initializer_list<IAssetsContract<>*>{&leaf, &markedContract}) {
+    EXPECT_EQ(service.GetAssetsProvider(*contract), nullptr);
+    service.RevokeAsset(contract);
+  }
+  EXPECT_TRUE(any->released.empty());
+  EXPECT_TRUE(marked->released.empty());
+}
+
 TEST(AssetsService, UnservedNullAndDuplicateConfigurations) {
   auto base = std::make_shared<FakeProvider<BaseContract>>();
   frame::AssetsService service({base});
