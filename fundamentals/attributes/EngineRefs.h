@@ -1,8 +1,7 @@
 #pragma once
-// The engine object types that reference attributes hold. A type the engine layer
-// does not have yet (colliders) stands as a reference to its nearest existing base;
-// replace the alias by the real type once it exists.
+// The engine object types that reference attributes hold.
 #include "engine/core/Trackable.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/Component.h"
@@ -13,7 +12,7 @@ namespace fundamentals {
 using MaterialRef = engine::Ref<engine::Material>;
 using MeshRef = engine::Ref<engine::Mesh>;
 using SpriteRef = engine::Ref<engine::Sprite>;
-using ColliderRef = engine::Ref<engine::Component>;
+using ColliderRef = engine::Ref<engine::Collider>;
 using MeshFilterRef = engine::Ref<engine::MeshFilter>;
 using RendererRef = engine::Ref<engine::Renderer>;
 

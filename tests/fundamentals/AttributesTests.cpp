@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/runtime/World.h"
+#include "engine/serialization/DataFiles.h"
 #include "fundamentals/attributes/Attributable.h"
 #include "fundamentals/attributes/BoolAttribute.h"
 #include "fundamentals/attributes/ColorAttribute.h"
@@ -18,6 +21,8 @@
 #include "fundamentals/attributes/StringAttribute.h"
 #include "fundamentals/attributes/Tags.h"
 #include "fundamentals/attributes/Vector3Attribute.h"
+#include "fundamentals/attributes/RegisterTypes.h"
+#include "tests/TempFolder.h"
 
 using namespace fundamentals;
 
@@ -205,7 +210,7 @@ TEST(EventOrderTest, ReferenceAttributesNotifyTheValueFirstAndTheOthersLast) {
   b.SetValue(true);
   s.SetValue("x");
   v.SetValue(engine::Vector3(1, 2, 3));
-  c.SetValue(ColliderRef(object->GetComponent<engine::Component>()));
+  c.SetValue(ColliderRef(object->AddComponent<engine::BoxCollider>()));
   t.SetValue(engine::Ref<engine::Transform>(object->GetTransform()));
   at.SetValue(engine::Ref<IAttributable>(&target));
 
@@ -352,6 +357,45 @@ TEST(ReferenceAttributeTest, AuthoredComponentReferencesNeverChangeAndCopyEmpty)
   auto topCopy = top.CopyInstance();
   EXPECT_EQ(typeid(*topCopy), typeid(TransformAttribute));
   EXPECT_EQ(std::static_pointer_cast<TransformAttribute>(topCopy)->Value().Get(), &o->GetTransform());
+}
+
+// The collider reference of an item model, as its template writes it: only a collider.
+TEST(ReferenceAttributeTest, AColliderAttributeFromADataFileHoldsACollider) {
+  fundamentals::RegisterTypes();
+  const testing_support::TempFolder root("attributes-tests");
+  std::filesystem::create_directories(root.path() / "Prefabs");
+  for (const auto& [name, referred] : {std::pair{"Collider", 2}, std::pair{"Renderer", 3}})
+    std::ofstream(root.path() / "Prefabs" / (std::string(name) + ".json")) << R"({"kind": "template", "object": {
+      "name": "Model", "components": [
+        {"$type": "Engine.BoxCollider, Engine", "id": 2},
+        {"$type": "Engine.MeshRenderer, Engine", "id": 3},
+        {"$type": "Implementations.Fundamentals.AttributableMonoBehaviour, Fundamentals", "_attributes": [
+          {"Key": {"$type": "Implementations.Units.ComponentsTag, Fundamentals"},
+           "Value": [{"$type": "Implementations.Fundamentals.ColliderAttribute, Fundamentals",
+                      "_value": {"$ref": )" + std::to_string(referred) + "}}]}]}]}}";
+  engine::WorldSettings settings;
+  settings.assetsRoot = root;
+  engine::World world(settings);
+  engine::DataFiles files(world);
+  auto colliderOf = [&](const char* key) -> std::shared_ptr<ColliderAttribute> {
+    engine::GameObject* model = files.InstantiateTemplate(key);
+    world.CommitBatch();
+    return model->GetComponent<AttributableMonoBehaviour>()->GetAttribute<ComponentsTag, ColliderAttribute>();
+  };
+
+  auto held = colliderOf("Prefabs/Collider");
+  ASSERT_TRUE(held && held->Value());
+  held->Value()->SetIsTrigger(true);  // the collider's own interface
+  EXPECT_TRUE(held->Value()->IsTrigger());
+
+  bool refused = false;
+  try {
+    auto other = colliderOf("Prefabs/Renderer");
+    refused = !other || !other->Value();
+  } catch (const std::exception&) {
+    refused = true;  // the reader names the component that is not a collider
+  }
+  EXPECT_TRUE(refused);
 }
 
 // ---------------------------------------------------------------- equality
