@@ -26,6 +26,7 @@
 #include "engine/core/Event.h"
 #include "engine/serialization/OrderedMap.h"
 #include "fundamentals/attributes/IAttribute.h"
+#include "fundamentals/attributes/IData.h"
 #include "fundamentals/attributes/ITag.h"
 
 namespace fundamentals {
@@ -245,5 +246,9 @@ class IAttributable : public virtual engine::Trackable {
     return DoGetTag(TagKind::Of<T1>());
   }
 };
+
+// An attributable that is also a data object. Nothing implements it; data lists and
+// fields may name it.
+class IAttributableData : public virtual IAttributable, public virtual IData {};
 
 }  // namespace fundamentals

@@ -38,6 +38,7 @@ void RegisterTypes() {
   Add<ITag>(core, "ITag");
   Add<IAttribute>(core, "IAttribute");
   Add<IAttributable>(core, "IAttributable");
+  Add<IAttributableData>(core, "IAttributableData");
   Add<IAssetInstance>(core, "IAssetInstance");
 
   Add<StaticsTag>(core, "StaticsTag");

@@ -441,6 +441,23 @@ TEST_F(AttributableJsonTest, ATagClassNamedTwiceFailsTheRead) {
   EXPECT_TRUE(read->ContainTag(std::make_shared<DynamicsTag>()));
 }
 
+// What a data list naming the joined interface can hold.
+class DataRecord : public Attributable, public virtual IAttributableData {};
+
+TEST_F(AttributableJsonTest, AFieldOfTheAttributableDataInterfaceReadsAnyClassThatJoinsBoth) {
+  engine::TypeRegistry::Register<DataRecord>("Tests.DataRecord, FundamentalsTests");
+  EXPECT_EQ(engine::TypeRegistry::NameOf<IAttributableData>(),
+            "Implementations.Fundamentals.IAttributableData, Fundamentals");
+  auto read = engine::FromJson<std::shared_ptr<IAttributableData>>(R"({"$type": "Tests.DataRecord, FundamentalsTests",
+      "_attributes": [{"Key": {"$type": "Implementations.Fundamentals.StaticsTag, Fundamentals"}, "Value": [
+        {"$type": "Implementations.Fundamentals.IdAttribute, Fundamentals", "_value": "record"}]}]})");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ((read->GetAttribute<StaticsTag, IdAttribute>()->Value()), "record");
+  EXPECT_NE(dynamic_cast<IData*>(read.get()), nullptr);
+  const char* notData = R"({"$type": "Implementations.Fundamentals.Attributable, Fundamentals"})";
+  EXPECT_THROW(engine::FromJson<std::shared_ptr<IAttributableData>>(notData), engine::SerializationError);
+}
+
 TEST_F(AttributableJsonTest, TagNamesFollowTheirNamespaces) {
   EXPECT_EQ(engine::TypeRegistry::NameOf<StaticsTag>(), "Implementations.Fundamentals.StaticsTag, Fundamentals");
   EXPECT_EQ(engine::TypeRegistry::NameOf<EffectsTag>(), "Implementations.EffectsTag, Fundamentals");
