@@ -14,7 +14,8 @@
 //   A scope that fails to build is logged (Log::Error) and the others still build.
 //   With autoRun false a scope builds only when Build() is called.
 // - When the component is destroyed (OnDestroy, i.e. if it had awoken) it disposes
-//   its container. Tearing down the World runs no OnDestroy and disposes nothing.
+//   its container. Tearing down the World destroys every live object with its notices,
+//   so the scopes still in it dispose their containers then.
 #include <memory>
 #include <vector>
 

@@ -579,6 +579,16 @@ TEST_F(DiSceneTest, BatchScopesBuildAsChildrenOfTheRootAndInjectTheirListBeforeA
   EXPECT_EQ(trace, (std::vector<std::string>{"SceneEntry.Dispose"}));
 }
 
+TEST_F(DiTest, TearingDownTheWorldDisposesTheContainerOfEveryScopeInIt) {
+  {
+    World world;
+    auto* scope = GameObject::Create("scope")->AddComponent<TestScope>();
+    scope->configure = [](ContainerBuilder& b) { b.RegisterEntryPoint<SceneEntry>(); };
+    scope->Build();
+  }
+  EXPECT_EQ(trace, (std::vector<std::string>{"SceneEntry.Initialize", "SceneEntry.Dispose"}));
+}
+
 TEST_F(DiSceneTest, ScopeThatFailsToBuildIsLoggedAndTheBatchGoesOn) {
   LogCapture log;
   world.BeginBatch();
