@@ -2,9 +2,11 @@
 
 #include "gameplay/customizations/RegisterCustomizationsTypes.h"
 #include "gameplay/discovering/RegisterDiscoveringTypes.h"
+#include "gameplay/elevator/RegisterElevatorTypes.h"
 #include "gameplay/hotels/RegisterHotelsTypes.h"
 #include "gameplay/levels/RegisterLevelsTypes.h"
 #include "gameplay/pickups/RegisterPickupsTypes.h"
+#include "gameplay/stations/RegisterStationsTypes.h"
 #include "gameplay/visitors/RegisterVisitorsTypes.h"
 #include "units/RegisterTypes.h"
 
@@ -18,6 +20,8 @@ void RegisterTypes() {
   RegisterVisitorsTypes();
   RegisterLevelsTypes();
   RegisterCustomizationsTypes();
+  RegisterStationsTypes();
+  RegisterElevatorTypes();
 }
 
 }  // namespace gameplay

@@ -50,6 +50,7 @@ struct Flight {
   std::shared_ptr<ModelContract> modelContract;
   Ref<Transform> from;
   Ref<Transform> to;
+  std::function<void()> launched;
 };
 
 void CancelBoth(const Requests& requests) {
@@ -96,6 +97,7 @@ Task<void> Fly(Flight flight) {
 
   carrier->GetTransform().SetPosition(flight.from->Position());
   carrier->Initialize(*model);
+  if (flight.launched) flight.launched();
   auto arrived = [requests, carrier, model] {
     IItemProvider* provider = requests.provider.Get();
     IItemReceiver* receiver = requests.receiver.Get();
@@ -182,6 +184,8 @@ void ItemsTransferBehaviour::Refused(const std::string& partner, const std::stri
 Task<void> ItemsTransferBehaviour::Run(Ref<IItemProvider> providerRef, Ref<IItemReceiver> receiverRef, Form form) {
   if (!IsDue()) co_return;
   if (!providerRef || !receiverRef) co_return;
+  const bool checkFirst = form != Form::Providing;
+  const bool partnerIsReceiver = form != Form::Receiving;
   Ref<ItemsTransferBehaviour> self(this);
   _executing = true;
   try {
@@ -192,13 +196,13 @@ Task<void> ItemsTransferBehaviour::Run(Ref<IItemProvider> providerRef, Ref<IItem
       IItemReceiver* receiver = receiverRef.Get();
       if (!item || !provider || !receiver) continue;
       const std::string id = item->Value();
-      const std::string partner = IdOf(form == Form::Providing ? static_cast<fundamentals::IAttributable&>(*receiver)
-                                                                : static_cast<fundamentals::IAttributable&>(*provider));
+      const std::string partner = IdOf(partnerIsReceiver ? static_cast<fundamentals::IAttributable&>(*receiver)
+                                                         : static_cast<fundamentals::IAttributable&>(*provider));
       const int amount = GetAmountToTransfer(*provider, *receiver, *item);
 
-      Flight flight{{providerRef, receiverRef, {}, {}}, _assetsManager, _container, nullptr, {}, {}};
+      Flight flight{{providerRef, receiverRef, {}, {}}, _assetsManager, _container, nullptr, {}, {}, {}};
       Requests& requests = flight.requests;
-      if (form == Form::Providing) {
+      if (!checkFirst) {
         requests.providingRequest = provider->RequestProviding(id, amount);
         requests.receivingRequest = receiver->RequestReceiving(id, amount);
         if (requests.providingRequest.empty() || requests.receivingRequest.empty()) {
@@ -219,7 +223,7 @@ Task<void> ItemsTransferBehaviour::Run(Ref<IItemProvider> providerRef, Ref<IItem
 
       FlightPlan plan = Plan(*provider, *receiver, id);
       if (plan.Ready()) {
-        if (form == Form::Receiving) {
+        if (checkFirst) {
           requests.providingRequest = provider->RequestProviding(id, amount);
           requests.receivingRequest = receiver->RequestReceiving(id, amount);
           if (requests.providingRequest.empty() || requests.receivingRequest.empty()) {
@@ -233,10 +237,11 @@ Task<void> ItemsTransferBehaviour::Run(Ref<IItemProvider> providerRef, Ref<IItem
         flight.modelContract = plan.model;
         flight.from = plan.from;
         flight.to = plan.to;
+        flight.launched = LaunchReaction();
         Task<void> flying = Fly(std::move(flight));
         co_await flying;
         if (!self) co_return;
-      } else if (form == Form::Providing) {
+      } else if (!checkFirst) {
         CancelBoth(requests);
       }
       _transactionsAmount[id] += 1;

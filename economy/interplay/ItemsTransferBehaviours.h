@@ -1,9 +1,9 @@
 #pragma once
-// The two item transfer behaviours: at most one transfer per transmit delay, one
+// The item transfer behaviours: at most one transfer per transmit delay, one
 // flying item per transfer, and a stack size that grows while the same partner keeps
 // accepting.
 //
-// Promises (both forms):
+// Promises (every form):
 // - A call does nothing while an earlier one waits for its carrier and model, or before
 //   `_transmitDelay` seconds of game time have passed since the last transfer.
 // - The item ids are tried in list order; the first one both sides accept is moved and
@@ -22,6 +22,7 @@
 //   released at the next one too. When either
 //   side is gone by then, both requests are cancelled instead: nothing is debited that
 //   is not credited.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ namespace economy {
 
 using CarrierContract = fundamentals::IAssetsContract<TradeItemContainer>;
 
-// The fields and steps the two forms share.
+// The fields and steps the forms share.
 class ItemsTransferBehaviour : public InterplayBehaviour {
  public:
   ItemsTransferBehaviour();
@@ -72,12 +73,18 @@ class ItemsTransferBehaviour : public InterplayBehaviour {
   engine::OrderedMap<std::string, int> _transactionsAmount;
 
  protected:
-  enum class Form { Providing, Receiving };
+  // Providing: requests first, the partner is the receiver. Receiving: both sides
+  // asked first, the partner is the provider. CheckedProviding: both sides asked
+  // first, the partner is the receiver.
+  enum class Form { Providing, Receiving, CheckedProviding };
 
   engine::Task<void> Run(engine::Ref<IItemProvider> provider, engine::Ref<IItemReceiver> receiver, Form form);
   void SerializeShared(engine::Archive& archive);
 
   virtual std::string& LastPartnerId() = 0;
+  // Called when a carrier takes off, just before its flight starts; it may outlive
+  // the behaviour, so it holds only what it needs.
+  virtual std::function<void()> LaunchReaction() const { return {}; }
 
  private:
   struct FlightPlan {
