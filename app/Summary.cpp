@@ -11,12 +11,20 @@
 #include "engine/di/Container.h"
 #include "engine/scene/GameObject.h"
 #include "economy/inventory/InventoryManager.h"
+#include "economy/upgrades/Upgrades.h"
+#include "engine/core/NumberText.h"
+#include "fundamentals/attributes/IntAttribute.h"
+#include "fundamentals/attributes/Tags.h"
 #include "frame/levels/LevelsManager.h"
+#include "gameplay/elevator/Elevator.h"
 #include "gameplay/hotels/Hotel.h"
+#include "gameplay/stations/ItemsHeapContainer.h"
 #include "presentation/views/ItemViews.h"
 #include "presentation/quests/QuestsManager.h"
 #include "presentation/tutorial/TutorialManager.h"
 #include "units/destinations/DestinationsManager.h"
+#include "units/units/Unit.h"
+#include "units/units/UnitAttributes.h"
 
 namespace app {
 namespace {
@@ -96,6 +104,33 @@ void PlayerItemsLines(const SummaryContext& context, Lines& lines) {
   }
 }
 
+// The level of each upgrade ladder and the value it acts on: the player's speed and
+// building speed, the backpack's capacity.
+void UpgradeLines(const SummaryContext& context, Lines& lines) {
+  auto upgrades = Find<economy::UpgradesManager>(context);
+  if (!upgrades) return;
+  engine::GameObject* player = FindPlayer(context.world);
+  auto* unit = player ? player->GetComponent<units::Unit>() : nullptr;
+  auto inventory = Find<economy::InventoryManager>(context);
+  economy::IItemsContainer* backpack = inventory ? inventory->GetItemContainer("PlayerBackpack").Get() : nullptr;
+  auto levelOf = [&](const std::string& key) {
+    auto* data = dynamic_cast<fundamentals::IAttributable*>(upgrades->GetUpgradeData(key).Get());
+    auto level = data ? data->GetAttribute<fundamentals::StaticsTag, fundamentals::LevelAttribute>() : nullptr;
+    return level ? std::to_string(level->Value()) : std::string("none");
+  };
+  auto valueOf = [](auto attribute) {
+    return attribute ? engine::TwoDecimalsText(attribute->Value()) : std::string("none");
+  };
+  using fundamentals::CharacteristicsTag;
+  const std::string speed = unit ? valueOf(unit->GetAttribute<CharacteristicsTag, units::MovementSpeedAttribute>()) : "none";
+  const std::string building = unit ? valueOf(unit->GetAttribute<CharacteristicsTag, units::BuildingSpeedMultiplier>()) : "none";
+  auto capacity = backpack ? backpack->GetAttribute<CharacteristicsTag, fundamentals::CapacityAttribute>() : nullptr;
+  lines.push_back(fmt::format("Upgrades: MovementSpeed {} (speed {}), BuildingSpeed {} (building speed x{}), Capacity {} "
+                              "(capacity {})",
+                              levelOf("MovementSpeed"), speed, levelOf("BuildingSpeed"), building, levelOf("Capacity"),
+                              capacity ? std::to_string(capacity->MaxValue()) : std::string("none")));
+}
+
 // ---------------------------------------------------------------- gameplay
 
 void HotelLines(const SummaryContext& context, Lines& lines) {
@@ -108,6 +143,26 @@ void HotelLines(const SummaryContext& context, Lines& lines) {
       if (floor && floor->IsDiscovered()) ++built;
     }
   lines.push_back(fmt::format("Floors built: {} of {}", built, floors));
+}
+
+void MoneyHeapLines(const SummaryContext& context, Lines& lines) {
+  for (gameplay::ItemsHeapContainer* heap : AllOf<gameplay::ItemsHeapContainer>(context))
+    lines.push_back(fmt::format("Money heap: {} of {} pickups left{}", heap->ItemsLeft(), heap->_spawnPoints.size(),
+                                heap->IsDiscovered() ? ", discovered" : ""));
+}
+
+void ElevatorLines(const SummaryContext& context, Lines& lines) {
+  for (gameplay::Elevator* elevator : AllOf<gameplay::Elevator>(context)) {
+    std::string state;
+    if (!elevator->GetGameObject().ActiveInHierarchy())
+      state = "retired";
+    else if (elevator->IsMoving())
+      state = elevator->HeadsToStart() ? "going down" : "going up";
+    else
+      state = elevator->HeadsToStart() ? "at the bottom" : "at the top";
+    if (elevator->Rider()) state += ", with a rider";
+    lines.push_back("Elevator: " + state);
+  }
 }
 
 // ---------------------------------------------------------------- presentation
@@ -180,6 +235,9 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   ArrowLines(context, lines);
   HotelLines(context, lines);
   PlayerItemsLines(context, lines);
+  UpgradeLines(context, lines);
+  MoneyHeapLines(context, lines);
+  ElevatorLines(context, lines);
   QuestLines(context, lines);
   TutorialLines(context, lines);
   MusicLines(context, lines);

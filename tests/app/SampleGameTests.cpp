@@ -212,34 +212,90 @@ TEST_F(SampleGameTest, TheLiveCameraAndTheArrowFollowWhereThePlayerStands) {
   }
 }
 
-// The README's route (assets/routes/Level1.txt): bricks from the heap build all three
-// floors of the hotel, each dropping a money pickup that the player walks over; a
-// second run on that data folder starts with the floors built.
-TEST_F(SampleGameTest, TheLevelRouteBuildsTheHotelAndCollectsItsRewardsAndTheNextRunKeepsIt) {
+// The README's route (assets/routes/Level1.txt), its first `steps` steps (all by
+// default).
+std::vector<app::RouteStep> LevelRoute(std::size_t steps = 0) {
   std::ifstream file(std::string(GAME_ASSETS_DIR) + "/routes/Level1.txt");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::string error;
   auto route = app::ParseRoute(text, error);
-  ASSERT_TRUE(route) << error;
+  EXPECT_TRUE(route) << error;
+  if (!route) return {};
+  if (steps > 0 && steps < route->size()) route->resize(steps);
+  return *route;
+}
+
+bool Says(const app::RunResult& run, const std::string& line) {
+  return std::find(run.summary.begin(), run.summary.end(), line) != run.summary.end();
+}
+
+// The route's start: the bricks heap fills the backpack up to its capacity, which the
+// inventory save holds; the money heap's three pickups; a level of movement speed
+// bought at the table (a tap on the screen's buy button, then its close button). The
+// heap pays once: the next run on that data folder throws nothing.
+TEST_F(SampleGameTest, TheMoneyHeapPaysOnceTheTableSellsALevelAndTheHeapFillsTheBackpack) {
   app::GameOptions options = Options(0);
-  options.seconds = 40;
-  options.route = *route;
+  options.seconds = 25;
+  options.route = LevelRoute(8);
   app::RunResult result = Run(options);
-  EXPECT_EQ(result.routePointsReached, route->size());
-  auto summary = [&](const std::string& text) {
-    return std::find(result.summary.begin(), result.summary.end(), text) != result.summary.end();
-  };
-  EXPECT_TRUE(summary("Floors built: 3 of 3"));
-  EXPECT_TRUE(summary("Carried: Bricks 4")) << "twenty bricks fetched, sixteen laid";
-  // Three pickups of 6 to 14 on top of the 20 the wallet starts with.
+  EXPECT_EQ(result.routeStepsDone, options.route.size());
+  EXPECT_TRUE(Says(result, "Money heap: 0 of 3 pickups left, discovered"));
+  EXPECT_TRUE(Says(result, "Upgrades: MovementSpeed 2 (speed 5.5), BuildingSpeed 1 (building speed x1), Capacity 1 "
+                           "(capacity 10)"));
+  EXPECT_TRUE(Says(result, "Money: 30 (counter \"30\")")) << "20 to start, 30 from the heap, 20 paid";
+  EXPECT_TRUE(Says(result, "Carried: Bricks 10"));
+  std::ifstream file(dataDir / "InventorySavesAlias.save");
+  std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t backpack = saved.find("PlayerBackpack"), money = saved.find("\"PlayerMoney\"");
+  ASSERT_NE(backpack, std::string::npos);
+  ASSERT_NE(money, std::string::npos);
+  EXPECT_NE(saved.substr(backpack, money - backpack).find(R"(AmountAttribute, Economy\",\"_value\":10,)"),
+            std::string::npos);
+
+  app::RunResult next = Run(Options(60));
+  EXPECT_TRUE(Says(next, "Money heap: 0 of 3 pickups left, discovered"));
+  EXPECT_TRUE(Says(next, "Money: 30 (counter \"30\")"));
+  EXPECT_TRUE(Says(next, "Upgrades: MovementSpeed 2 (speed 5.5), BuildingSpeed 1 (building speed x1), Capacity 1 "
+                         "(capacity 10)"));
+}
+
+// After the first two floors the elevator takes the player up to the second floor's
+// top (6 up) and stands there once the player steps off the zone.
+TEST_F(SampleGameTest, TheElevatorCarriesThePlayerToTheTopOfTheBuiltFloors) {
+  app::GameOptions options = Options(0);
+  options.seconds = 50;
+  options.route = LevelRoute(16);
+  ASSERT_FLOAT_EQ(options.route.back().z, 11.2f) << "the step off the zone at the top";
+  app::RunResult result = Run(options);
+  EXPECT_EQ(result.routeStepsDone, options.route.size());
+  EXPECT_TRUE(Says(result, "Floors built: 2 of 3"));
+  EXPECT_TRUE(Says(result, "Elevator: at the top"));
+  ASSERT_TRUE(result.playerEnd);
+  EXPECT_NEAR(result.playerEnd->y, 6.0f, 0.05f);
+}
+
+// The whole route: the hotel's three floors built by the player's hand-over, each
+// dropping a money pickup; the elevator up and down, retired once the hotel is built.
+// A second run on that data folder starts with the floors built and no elevator.
+TEST_F(SampleGameTest, TheLevelRouteBuildsTheHotelAndCollectsItsRewardsAndTheNextRunKeepsIt) {
+  app::GameOptions options = Options(0);
+  options.seconds = 80;
+  options.route = LevelRoute();
+  app::RunResult result = Run(options);
+  EXPECT_EQ(result.routeStepsDone, options.route.size());
+  EXPECT_TRUE(Says(result, "Floors built: 3 of 3"));
+  EXPECT_TRUE(Says(result, "Carried: Bricks 4")) << "twenty bricks fetched, sixteen laid";
+  EXPECT_TRUE(Says(result, "Elevator: retired"));
+  // Three pickups of 6 to 14 on top of the 30 left after the heap and the upgrade.
   int money = -1;
   for (const std::string& line : result.summary) std::sscanf(line.c_str(), "Money: %d", &money);
-  EXPECT_GE(money, 20 + 3 * 6);
-  EXPECT_LE(money, 20 + 3 * 14);
-  EXPECT_TRUE(summary("Money: " + std::to_string(money) + " (counter \"" + std::to_string(money) + "\")"));
+  EXPECT_GE(money, 30 + 3 * 6);
+  EXPECT_LE(money, 30 + 3 * 14);
+  EXPECT_TRUE(Says(result, "Money: " + std::to_string(money) + " (counter \"" + std::to_string(money) + "\")"));
 
   app::RunResult next = Run(Options(30));
-  EXPECT_NE(std::find(next.summary.begin(), next.summary.end(), "Floors built: 3 of 3"), next.summary.end());
+  EXPECT_TRUE(Says(next, "Floors built: 3 of 3"));
+  EXPECT_TRUE(Says(next, "Elevator: retired"));
 }
 
 // A run on a broken data file names the file and field and ends with its own exit

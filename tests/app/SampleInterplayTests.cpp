@@ -17,6 +17,7 @@
 #include "economy/containers/ContainerAttributes.h"
 #include "fundamentals/attributes/IntAttribute.h"
 #include "fundamentals/attributes/Tags.h"
+#include "gameplay/stations/BricksHeap.h"
 #include "presentation/RegisterTypes.h"
 #include "tests/TempFolder.h"
 
@@ -61,13 +62,26 @@ TEST(SampleInterplay, TheHeapFillsTheBackpackAndTheDeliverySpotTakesTheBricks) {
   auto inventory = container->Resolve<InventoryManager>();
   Ref<IItemsContainer> backpack = inventory->GetItemContainer("PlayerBackpack");
   Ref<IItemsContainer> spot = inventory->GetItemContainer("DeliverySpot");
-  ASSERT_TRUE(backpack && spot && inventory->GetItemContainer("BricksHeap"));
+  ASSERT_TRUE(backpack && spot);
+  // The heap makes its bricks: it holds no stock.
+  ASSERT_NE(world.FindObject("BricksHeap")->GetComponent<gameplay::BricksHeap>(), nullptr);
   const int capacity = backpack->GetAttribute<CharacteristicsTag, fundamentals::CapacityAttribute>()->MaxValue();
 
   carrier->GetTransform().SetPosition(world.FindObject("BricksHeap")->GetTransform().Position());
   world.StepSeconds(4);
   EXPECT_EQ(backpack->GetItemAmount("Bricks"), capacity);  // filled up to what it carries
   EXPECT_TRUE(backpack->ReceivingRequests().empty());
+  // Back at the heap after a while, full: the label comes up over the player's head.
+  Transform* head = world.FindObject("Player")->GetTransform().Find("HeadAnchor");
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->ChildCount(), 0) << "refused every frame while it filled up: no label";
+  carrier->GetTransform().SetPosition({0, 0, -10});
+  world.StepSeconds(1);
+  carrier->GetTransform().SetPosition(world.FindObject("BricksHeap")->GetTransform().Position());
+  world.StepSeconds(0.3);
+  ASSERT_EQ(head->ChildCount(), 1);
+  EXPECT_EQ(head->GetChild(0)->GetGameObject().Name(), "CapacityLabel");
+  EXPECT_TRUE(head->GetChild(0)->GetGameObject().ActiveInHierarchy());
 
   carrier->GetTransform().SetPosition(world.FindObject("DeliverySpot")->GetTransform().Position());
   world.StepSeconds(4);
