@@ -135,7 +135,8 @@ struct Rig {
 
 // Each dwell sends the cabin to the other stop with the rider aboard (in the level's
 // scene while it rides); a dwell while it moves changes nothing; the gate is up while
-// it moves; leaving while it stands lets the rider off into its own scene.
+// it moves; leaving while it stands lets the rider off into its own scene, so it
+// outlives the level.
 TEST(ElevatorTest, EachDwellSendsTheCabinToTheOtherStopWithItsRider) {
   Rig rig;
   rig.Build();
@@ -162,6 +163,12 @@ TEST(ElevatorTest, EachDwellSendsTheCabinToTheOtherStopWithItsRider) {
   rig.StandAt({5, 0, 0});
   rig.ExpectOff();
   EXPECT_TRUE(rig.cabin->ActiveInHierarchy()) << "the hotel is not built yet";
+
+  // It rode and left: the level goes without it.
+  const Ref<GameObject> alive(rig.rider);
+  rig.level.World().UnloadScene(*rig.levelScene);
+  rig.level.World().Step();
+  EXPECT_TRUE(alive);
 }
 
 // Leaving the zone during a ride: outside the cabin box the rider is put back at its
