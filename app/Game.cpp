@@ -1,9 +1,13 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <system_error>
 
+#include "app/LevelWatch.h"
+#include "app/MoneyTally.h"
+#include "app/ResidentMemory.h"
 #include "app/RouteDriver.h"
 #include "app/Summary.h"
 #include "engine/assets/Addressables.h"
@@ -60,8 +64,15 @@ RunResult RunGame(const GameOptions& options) {
   StickFinger stick;
   std::unique_ptr<RouteDriver> route;
   if (!options.route.empty()) route = std::make_unique<RouteDriver>(options.route, settings.frameTime);
+  int routeFrom = kFirstTouchFrame;
+  LevelWatch levelWatch;
+  MoneyTally money;
+  // After the first level: once the next level has loaded, else once the first
+  // level's route has ended.
+  std::optional<std::int64_t> memoryAfterFirstLevel;
+  std::optional<std::int64_t> memoryAfterFirstRoute;
   for (int i = 0; i < frames; ++i) {
-    if (i >= kFirstTouchFrame) {
+    if (i >= routeFrom) {
       if (route) {
         route->BeforeStep(world);
       } else if (options.stick) {
@@ -75,6 +86,26 @@ RunResult RunGame(const GameOptions& options) {
       }
     }
     world.Step();
+    money.Attach(GameContainer());
+    if (route && route->Done() && levelWatch.ReadyCount() == 1 && !memoryAfterFirstRoute)
+      memoryAfterFirstRoute = ResidentKiB();
+    if (std::optional<ReadyLevel> ready = levelWatch.Poll(GameContainer())) {
+      if (levelWatch.ReadyCount() == 2) memoryAfterFirstLevel = ResidentKiB();
+      if (!options.levelRoutes.empty()) {
+        if (route) route->Lift();
+        route.reset();
+        auto found = options.levelRoutes.find(ready->scene);
+        if (found != options.levelRoutes.end()) {
+          route = std::make_unique<RouteDriver>(found->second, settings.frameTime);
+          // After the lift, which the next frame applies.
+          routeFrom = std::max(i + 2, kFirstTouchFrame);
+          result.levelRoutesStarted.push_back(ready->scene);
+          engine::Log::Info("Level {} loaded: playing the route {}", ready->number, ready->scene);
+        } else {
+          engine::Log::Info("Level {} loaded: no route for {}", ready->number, ready->scene);
+        }
+      }
+    }
     if (options.nextLevel && !nextLevelAsked) {
       if (engine::di::Container* container = GameContainer()) {
         nextLevelAsked = true;
@@ -90,7 +121,8 @@ RunResult RunGame(const GameOptions& options) {
     result.playerEnd = at;
     engine::Log::Info("Player ended at ({:.2f}, {:.2f}, {:.2f})", at.x, at.y, at.z);
   }
-  result.summary = SummaryLines({world, GameContainer(), route.get()});
+  result.summary = SummaryLines({world, GameContainer(), route.get(),
+                                 options.levelRoutes.empty() ? nullptr : &result.levelRoutesStarted, &money});
   for (const std::string& line : result.summary) engine::Log::Info("{}", line);
   if (route) {
     result.routeStepsDone = route->StepsDone();
@@ -98,6 +130,13 @@ RunResult RunGame(const GameOptions& options) {
   }
   world.Quit();
   engine::Log::Info("Ran {} frames ({:.2f} s of game time).", engine::Time::FrameCount(), engine::Time::TimeAsDouble());
+  if (!memoryAfterFirstLevel) memoryAfterFirstLevel = memoryAfterFirstRoute;
+  if (std::optional<std::int64_t> memory = ResidentKiB()) {
+    if (memoryAfterFirstLevel)
+      engine::Log::Info("Resident memory: {} KiB after the first level, {} KiB at the end", *memoryAfterFirstLevel, *memory);
+    else
+      engine::Log::Info("Resident memory: {} KiB at the end", *memory);
+  }
   if (std::size_t refused = data.Refusals().size()) {
     engine::Log::Error("{} data file read{} refused in this run; the first: {}", refused, refused == 1 ? " was" : "s were",
                        data.Refusals().front());

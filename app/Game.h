@@ -2,6 +2,7 @@
 // The headless game run: options in, exit code and end state out.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,9 @@ struct GameOptions {
   std::optional<std::pair<float, float>> stick;
   // Steps played from frame 10 on (RouteDriver.h); empty for none.
   std::vector<RouteStep> route;
+  // Routes by the name of a level's active scene: each level, once loaded, plays its
+  // own from the start (--route-dir); empty for none.
+  std::map<std::string, std::vector<RouteStep>> levelRoutes;
 };
 
 // Exit codes of a run.
@@ -40,6 +44,8 @@ struct RunResult {
   std::vector<std::string> summary;  // the lines logged after "Player ended at"
   std::size_t routeStepsDone = 0;
   std::size_t routePointsReached = 0;
+  // The level routes started, in order, by scene name.
+  std::vector<std::string> levelRoutesStarted;
 };
 
 // Builds the world, loads the first scene and runs the frames; then raises the quit

@@ -1,9 +1,12 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,6 +60,26 @@ std::string ReadRouteFile(const std::string& path) {
   return text;
 }
 
+// Every "NAME.txt" of `dir`, by NAME.
+std::map<std::string, std::vector<RouteStep>> ReadRouteDir(const std::string& dir) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".txt") files.push_back(it->path());
+  if (ec) throw UsageError("cannot read " + dir + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+  std::map<std::string, std::vector<RouteStep>> routes;
+  for (const std::filesystem::path& file : files) {
+    try {
+      routes[file.stem().string()] = ParseRouteText(ReadRouteFile(file.string()));
+    } catch (const UsageError& e) {
+      throw UsageError(file.string() + ": " + e.what());
+    }
+  }
+  if (routes.empty()) throw UsageError("no route (NAME.txt) in " + dir);
+  return routes;
+}
+
 }  // namespace
 
 void PrintHelp(std::ostream& out) {
@@ -76,6 +99,8 @@ void PrintHelp(std::ostream& out) {
       "                     centre of the screen object NAME; not with --stick\n"
       "  --route-file FILE  the same steps from a file, one per line or ';'-separated,\n"
       "                     '#' starts a comment (routes under assets/routes/)\n"
+      "  --route-dir DIR    each level, once loaded, plays DIR/NAME.txt from its start, NAME\n"
+      "                     being the level's scene (Level1); not with --route or --stick\n"
       "  --help             this text\n"
       "Exit status: 0; 1 the game could not start; 2 a usage error; 3 a data file was refused.\n",
       INT_MAX, INT_MAX / 60.0, RouteDriver::kTolerance);
@@ -84,6 +109,7 @@ void PrintHelp(std::ostream& out) {
 std::optional<int> ParseOptions(const std::vector<std::string>& args, GameOptions& options, std::ostream& out,
                                 std::ostream& err) {
   bool routeGiven = false;
+  bool routeDirGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> std::string {
@@ -127,6 +153,10 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, GameOption
           throw UsageError(path + ": " + e.what());
         }
         routeGiven = true;
+      } else if (arg == "--route-dir") {
+        if (routeDirGiven) throw UsageError("only one --route-dir");
+        options.levelRoutes = ReadRouteDir(value());
+        routeDirGiven = true;
       } else {
         err << "Unknown option: " << arg << "\n";
         PrintHelp(err);
@@ -139,6 +169,10 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, GameOption
   }
   if (routeGiven && options.stick) {
     err << "--route and --route-file cannot be used with --stick\n";
+    return kExitUsage;
+  }
+  if (routeDirGiven && (routeGiven || options.stick)) {
+    err << "--route-dir cannot be used with --route, --route-file or --stick\n";
     return kExitUsage;
   }
   return std::nullopt;

@@ -72,6 +72,12 @@ void StickFinger::Hold(Vector2 stick) {
   engine::input::InputSystem::QueueTouch(kTouchId, engine::input::TouchPhase::Moved, press_ + stick * pixelRadius_);
 }
 
+void StickFinger::Lift() {
+  if (!pressed_) return;
+  engine::input::InputSystem::QueueTouch(kTouchId, engine::input::TouchPhase::Ended, press_);
+  pressed_ = false;
+}
+
 engine::GameObject* FindPlayer(engine::World& world) {
   if (auto* scope = engine::di::LifetimeScope::Root(); scope && scope->IsBuilt())
     if (auto registry = scope->Container()->TryResolve<fundamentals::DataManager>())
@@ -145,6 +151,12 @@ bool RouteDriver::PlayTap(engine::World& world, const RouteStep& step) {
   engine::input::InputSystem::QueueTouch(kTapTouchId, engine::input::TouchPhase::Began, tapAt_);
   tapDown_ = true;
   return false;
+}
+
+void RouteDriver::Lift() {
+  stick_.Lift();
+  if (tapDown_) engine::input::InputSystem::QueueTouch(kTapTouchId, engine::input::TouchPhase::Ended, tapAt_);
+  tapDown_ = false;
 }
 
 void RouteDriver::Advance() {

@@ -34,6 +34,7 @@ class StickFinger {
   bool Pressed() const { return pressed_; }
   // Drags to `stick` (-1..1 each, in stick radii) from the press point.
   void Hold(engine::Vector2 stick);
+  void Lift();
 
  private:
   bool pressed_ = false;
@@ -50,6 +51,8 @@ class RouteDriver {
   RouteDriver(std::vector<RouteStep> steps, double frameTime);
 
   void BeforeStep(engine::World& world);
+  // Lifts the fingers, for a route that stops before its end.
+  void Lift();
 
   const std::vector<RouteStep>& Steps() const { return steps_; }
   std::size_t StepsDone() const { return current_; }

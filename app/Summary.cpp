@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/MoneyTally.h"
 #include "app/RouteDriver.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -19,6 +20,7 @@
 #include "gameplay/elevator/Elevator.h"
 #include "gameplay/hotels/Hotel.h"
 #include "gameplay/stations/ItemsHeapContainer.h"
+#include "gameplay/pickups/CollectableItemContainer.h"
 #include "presentation/views/ItemViews.h"
 #include "presentation/quests/QuestsManager.h"
 #include "presentation/tutorial/TutorialManager.h"
@@ -95,6 +97,9 @@ void PlayerItemsLines(const SummaryContext& context, Lines& lines) {
       if (view->_itemsContainerId == "PlayerMoney" && view->_moneyText)
         counter = fmt::format(" (counter \"{}\")", view->_moneyText->Text());
     lines.push_back(fmt::format("Money: {}{}", money->GetItemAmount("Money"), counter));
+    if (context.money && context.money->Attached())
+      lines.push_back(fmt::format("Money this run: {} at the start, {} earned, {} spent", context.money->Start(),
+                                  context.money->Earned(), context.money->Spent()));
   }
   if (economy::IItemsContainer* backpack = inventory->GetItemContainer("PlayerBackpack").Get()) {
     std::string items;
@@ -165,6 +170,14 @@ void ElevatorLines(const SummaryContext& context, Lines& lines) {
   }
 }
 
+// Pickups out in the level that nobody has taken yet.
+void PickupLines(const SummaryContext& context, Lines& lines) {
+  int lying = 0;
+  for (gameplay::CollectableItemContainer* pickup : AllOf<gameplay::CollectableItemContainer>(context))
+    if (pickup->GetGameObject().ActiveInHierarchy() && !pickup->Receiver()) ++lying;
+  lines.push_back(fmt::format("Pickups lying: {}", lying));
+}
+
 // ---------------------------------------------------------------- presentation
 
 void QuestLines(const SummaryContext& context, Lines& lines) {
@@ -213,6 +226,17 @@ void PlayerAnimatorLines(const SummaryContext& context, Lines& lines) {
 // ---------------------------------------------------------------- the run
 
 void RouteLines(const SummaryContext& context, Lines& lines) {
+  if (const std::vector<std::string>* started = context.levelRoutes) {
+    // Repeats in a row counted: "Level1, Level2, LoopLevel1 x3".
+    std::string names;
+    for (std::size_t i = 0; i < started->size();) {
+      std::size_t j = i;
+      while (j < started->size() && (*started)[j] == (*started)[i]) ++j;
+      names += fmt::format("{}{}{}", names.empty() ? "" : ", ", (*started)[i], j - i > 1 ? fmt::format(" x{}", j - i) : "");
+      i = j;
+    }
+    lines.push_back(fmt::format("Level routes started: {}{}", started->size(), names.empty() ? "" : " (" + names + ")"));
+  }
   const RouteDriver* route = context.route;
   if (!route) return;
   std::size_t points = 0;
@@ -234,6 +258,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   CameraLines(context, lines);
   ArrowLines(context, lines);
   HotelLines(context, lines);
+  PickupLines(context, lines);
   PlayerItemsLines(context, lines);
   UpgradeLines(context, lines);
   MoneyHeapLines(context, lines);

@@ -15,12 +15,16 @@ class Container;
 
 namespace app {
 
+class MoneyTally;
 class RouteDriver;
 
 struct SummaryContext {
   engine::World& world;
   engine::di::Container* container = nullptr;  // the game scope's, once built
   const RouteDriver* route = nullptr;           // when the run follows a route
+  // The level routes started so far, by scene name (--route-dir).
+  const std::vector<std::string>* levelRoutes = nullptr;
+  const MoneyTally* money = nullptr;
 };
 
 std::vector<std::string> SummaryLines(const SummaryContext& context);

@@ -1,0 +1,98 @@
+// The game killed (SIGKILL) at random moments while it plays, and started again each
+// time: every save file stays readable, the next start leaves no temporary file, and
+// the saved progress never goes back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "tests/proofs/ProofSupport.h"
+
+namespace proofs {
+namespace {
+
+using testing_support::TempFolder;
+
+// The kills are shared by a few separate folders, so that ctest runs them side by side.
+constexpr int kShards = 3;
+
+int KillCount() {
+  const char* text = std::getenv("HOTEL_PROOF_KILLS");
+  int total = text && std::atoi(text) > 0 ? std::atoi(text) : 30;
+  return (total + kShards - 1) / kShards;
+}
+
+// Every file is a save that reads, or (only while the game was killed) a temporary.
+void ExpectOnlyReadableSaves(const fs::path& data, bool temporariesAllowed) {
+  for (const auto& [name, bytes] : Files(data)) {
+    bool temporary = name.starts_with(".") && name.ends_with(".tmp");
+    if (temporary && temporariesAllowed) continue;
+    EXPECT_TRUE(name.ends_with(".save")) << "left in the data folder: " << name;
+    if (name.ends_with(".save")) {
+      EXPECT_NO_THROW(ReadSave(data / name)) << name << ":\n" << bytes;
+    }
+  }
+}
+
+class KilledAtAnyMoment : public testing::TestWithParam<int> {};
+
+TEST_P(KilledAtAnyMoment, EverySaveStaysReadableNoTemporaryStaysAndProgressNeverGoesBack) {
+  TempFolder root("hotel-proof-kill");
+  fs::path data = root.path() / "data";
+  fs::create_directories(data);
+  const std::vector<std::string> play = {"--route-dir", kRoutes.string(), "--seconds", "120"};
+
+  // How long the uninterrupted play takes here: the kills fall within it.
+  double playSeconds = 0;
+  {
+    fs::path reference = root.path() / "reference";
+    fs::create_directories(reference);
+    GameRun whole = RunHotel(reference, play);
+    ASSERT_EQ(whole.exitCode, 0) << whole.log;
+    playSeconds = whole.wallSeconds;
+  }
+  unsigned seed = std::random_device{}() + static_cast<unsigned>(GetParam());
+  if (const char* text = std::getenv("HOTEL_PROOF_KILL_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+  SCOPED_TRACE("HOTEL_PROOF_KILL_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> moment(0.0, playSeconds);
+
+  Progress last;
+  int killed = 0;
+  for (int i = 0; i < KillCount(); ++i) {
+    double at = moment(random);
+    SCOPED_TRACE("kill " + std::to_string(i + 1) + " after " + std::to_string(at) + " s");
+    GameRun run = RunHotel(data, play, std::chrono::duration<double>(at));
+    if (run.killed) {
+      ++killed;
+    } else {
+      ASSERT_EQ(run.exitCode, 0) << run.log;
+    }
+    ExpectOnlyReadableSaves(data, true);
+    Progress afterKill = ReadProgress(data);
+    EXPECT_TRUE(afterKill.Keeps(last)) << "before: " << last.Text() << "\nafter: " << afterKill.Text();
+
+    // The next start finds what the kill left, complains of nothing and removes the
+    // temporaries; it ends cleanly, so it leaves none itself.
+    GameRun next = RunHotel(data, {"--frames", "30"});
+    ASSERT_EQ(next.exitCode, 0) << next.log;
+    EXPECT_EQ(next.Complaints(), std::vector<std::string>{});
+    ExpectOnlyReadableSaves(data, false);
+    Progress restarted = ReadProgress(data);
+    EXPECT_TRUE(restarted.Keeps(afterKill)) << "killed: " << afterKill.Text() << "\nstarted: " << restarted.Text();
+    EXPECT_EQ(next.SummaryLine("Level "), "Level " + std::to_string(restarted.level) + " (highest reached " +
+                                              std::to_string(restarted.available) + ")");
+    if (restarted.money) {
+      EXPECT_EQ(NumberAfter(next.SummaryLine("Money: "), "Money: "), *restarted.money);
+    }
+    last = restarted;
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(killed, KillCount() / 2) << "most runs must end by the kill";
+  EXPECT_FALSE(last.discovered.empty() && last.level == 1) << "the runs between the kills made progress";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, KilledAtAnyMoment, testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace proofs
