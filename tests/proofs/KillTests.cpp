@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "tests/proofs/ProofSupport.h"
@@ -14,7 +15,7 @@ namespace {
 using testing_support::TempFolder;
 
 // The kills are shared by a few separate folders, so that ctest runs them side by side.
-constexpr int kShards = 3;
+constexpr int kShards = 5;
 
 int KillCount() {
   const char* text = std::getenv("HOTEL_PROOF_KILLS");
@@ -42,7 +43,8 @@ TEST_P(KilledAtAnyMoment, EverySaveStaysReadableNoTemporaryStaysAndProgressNever
   fs::create_directories(data);
   const std::vector<std::string> play = {"--route-dir", kRoutes.string(), "--seconds", "120"};
 
-  // How long the uninterrupted play takes here: the kills fall within it.
+  // How long the routes take here, uninterrupted: the kills fall within that time, in
+  // runs that would go on far longer.
   double playSeconds = 0;
   {
     fs::path reference = root.path() / "reference";
@@ -51,6 +53,7 @@ TEST_P(KilledAtAnyMoment, EverySaveStaysReadableNoTemporaryStaysAndProgressNever
     ASSERT_EQ(whole.exitCode, 0) << whole.log;
     playSeconds = whole.wallSeconds;
   }
+  const std::vector<std::string> endless = {"--route-dir", kRoutes.string(), "--seconds", "1000000"};
   unsigned seed = std::random_device{}() + static_cast<unsigned>(GetParam());
   if (const char* text = std::getenv("HOTEL_PROOF_KILL_SEED")) seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
   SCOPED_TRACE("HOTEL_PROOF_KILL_SEED=" + std::to_string(seed));
@@ -58,19 +61,20 @@ TEST_P(KilledAtAnyMoment, EverySaveStaysReadableNoTemporaryStaysAndProgressNever
   std::uniform_real_distribution<double> moment(0.0, playSeconds);
 
   Progress last;
-  int killed = 0;
   for (int i = 0; i < KillCount(); ++i) {
     double at = moment(random);
     SCOPED_TRACE("kill " + std::to_string(i + 1) + " after " + std::to_string(at) + " s");
-    GameRun run = RunHotel(data, play, std::chrono::duration<double>(at));
-    if (run.killed) {
-      ++killed;
-    } else {
-      ASSERT_EQ(run.exitCode, 0) << run.log;
-    }
+    GameRun run = RunHotel(data, endless, std::chrono::duration<double>(at));
+    ASSERT_TRUE(run.killed) << run.log;
     ExpectOnlyReadableSaves(data, true);
     Progress afterKill = ReadProgress(data);
     EXPECT_TRUE(afterKill.Keeps(last)) << "before: " << last.Text() << "\nafter: " << afterKill.Text();
+    if (i == 0) {
+      // Kills seldom fall inside a write, so once what one leaves is made here: the
+      // first half of a save in its temporary.
+      std::string levels = Files(data)["LevelsSavesAlias.save"];
+      std::ofstream(data / ".LevelsSavesAlias.save.tmp", std::ios::binary) << levels.substr(0, levels.size() / 2);
+    }
 
     // The next start finds what the kill left, complains of nothing and removes the
     // temporaries; it ends cleanly, so it leaves none itself.
@@ -88,7 +92,6 @@ TEST_P(KilledAtAnyMoment, EverySaveStaysReadableNoTemporaryStaysAndProgressNever
     last = restarted;
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(killed, KillCount() / 2) << "most runs must end by the kill";
   EXPECT_FALSE(last.discovered.empty() && last.level == 1) << "the runs between the kills made progress";
 }
 

@@ -46,10 +46,7 @@ TEST(PlayedThrough, FromAnEmptyFolderLevelOneAndLevelTwoArePlayedWithTheirRoutes
     }
   EXPECT_EQ(*spent, prices) << "what was spent paid for the upgrades the saves hold";
 
-  // Parts that arrive with later pieces of the game are checked once their data is there.
-  if (fs::exists(kAssets / "Configs/Tutorial")) {
-    EXPECT_TRUE(saved.tutorials.contains("Intro")) << saved.Text();
-  }
+  // What arrives with later pieces of the game is checked once their data is there.
   if (fs::exists(kAssets / "Prefabs/Screens/PlayerUpgradesScreen.json")) {
     EXPECT_TRUE(std::any_of(saved.upgrades.begin(), saved.upgrades.end(), [](const auto& u) { return u.second > 1; }))
         << saved.Text();
@@ -61,6 +58,7 @@ TEST(PlayedThrough, FromAnEmptyFolderLevelOneAndLevelTwoArePlayedWithTheirRoutes
   std::size_t second = IndexOf(lines, "Level 2 loaded: playing the route Level2");
   ASSERT_LT(second, lines.size()) << run.log;
   EXPECT_LT(first, second);
+  EXPECT_TRUE(saved.tutorials.contains("Intro")) << saved.Text();
   EXPECT_GE(saved.level, 2);
   EXPECT_LE(saved.level, 3);
   EXPECT_EQ(saved.available, saved.level);

@@ -206,7 +206,7 @@ Progress ReadProgress(const fs::path& folder) {
       for (const Json& id : *ids) p.discovered.insert(id.get<std::string>());
   if (const Json* upgrades = Member(saves, "UpgradesSavesAlias.save", "Upgrades"); upgrades && upgrades->is_object())
     for (auto& [kind, id] : upgrades->items())
-      if (id.is_string()) p.upgrades[kind] = UpgradeLevel(id.get<std::string>());
+      if (kind != "$type" && id.is_string()) p.upgrades[kind] = UpgradeLevel(id.get<std::string>());
   if (const auto save = saves.find("TutorialSavesAlias.save"); save != saves.end())
     for (auto& [key, value] : save->second.items())
       if (const Json* ids = ListValues(value))
