@@ -21,10 +21,15 @@ void RegisterTutorialTypes() {
   Add<TutorialStepAnchor>("TutorialStepAnchor");
   Add<TutorialStepAutoAnchor>("TutorialStepAutoAnchor");
   Add<TutorialStepDiscoveringAnchor>("TutorialStepDiscoveringAnchor");
+  engine::TypeRegistry::RegisterName<TutorialStepElevatorAnchor>(
+      "Implementations.Presentation.TutorialStepElevatorAnchor, Presentation");
+  Add<TutorialStepElevatorDisappearAnchor>("TutorialStepElevatorDisappearAnchor");
+  Add<TutorialStepElevatorUseAnchor>("TutorialStepElevatorUseAnchor");
   Add<TutorialStepInteractableAnchor>("TutorialStepInteractableAnchor");
   Add<TutorialStepItemReceivingAnchor>("TutorialStepItemReceivingAnchor");
   Add<TutorialStepRoomCompletedAnchor>("TutorialStepRoomCompletedAnchor");
   Add<TutorialStepUnityButtonAnchor>("TutorialStepUnityButtonAnchor");
+  Add<TutorialStepUpgradesShowedAnchor>("TutorialStepUpgradesShowedAnchor");
   engine::InspectorEvent::RegisterMethod<&TutorialStepAnchor::Complete>("Complete");
 
   Add<TutorialStepActivateHandlers>("TutorialStepActivateHandlers");

@@ -4,6 +4,8 @@
 #include "engine/serialization/Archive.h"
 #include "fundamentals/attributes/Tags.h"
 #include "gameplay/hotels/HotelAttributes.h"
+#include "presentation/upgrades/PlayerUpgradesScreen.h"
+#include "units/units/UnitAttributes.h"
 
 namespace presentation {
 
@@ -63,6 +65,47 @@ void TutorialStepDiscoveringAnchor::StopWatching() {
 void TutorialStepDiscoveringAnchor::Serialize(engine::Archive& archive) {
   TutorialStepAnchor::Serialize(archive);
   archive.Field("_discoverableObjects", _discoverableObjects);
+}
+
+// ---------------------------------------------------------------- elevator
+
+void TutorialStepElevatorAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  StopWatching();
+  if (gameplay::Elevator* elevator = _elevator.Get()) {
+    elevator->OnAttributeAdded.Subscribe<&TutorialStepElevatorAnchor::HandleAttributeAdding>(this);
+    _watched = _elevator;
+  }
+}
+
+void TutorialStepElevatorAnchor::Deactivate() {
+  TutorialStepAnchor::Deactivate();
+  StopWatching();
+}
+
+void TutorialStepElevatorAnchor::HandleAttributeAdding(const fundamentals::TagPtr& tag,
+                                                       const fundamentals::AttributePtr& attribute) {
+  if (!dynamic_cast<const fundamentals::EffectsTag*>(tag.get()) || !attribute) return;
+  if (IsAwaitedMarker(*attribute)) Complete();
+}
+
+void TutorialStepElevatorAnchor::StopWatching() {
+  if (gameplay::Elevator* elevator = _watched.Get())
+    elevator->OnAttributeAdded.Unsubscribe<&TutorialStepElevatorAnchor::HandleAttributeAdding>(this);
+  _watched.Reset();
+}
+
+void TutorialStepElevatorAnchor::Serialize(engine::Archive& archive) {
+  TutorialStepAnchor::Serialize(archive);
+  archive.Field("_elevator", _elevator);
+}
+
+bool TutorialStepElevatorDisappearAnchor::IsAwaitedMarker(const fundamentals::IAttribute& attribute) const {
+  return dynamic_cast<const gameplay::CompletedEffectAttribute*>(&attribute) != nullptr;
+}
+
+bool TutorialStepElevatorUseAnchor::IsAwaitedMarker(const fundamentals::IAttribute& attribute) const {
+  return dynamic_cast<const units::MovingEffectAttribute*>(&attribute) != nullptr;
 }
 
 // ---------------------------------------------------------------- interactable
@@ -216,6 +259,38 @@ void TutorialStepUnityButtonAnchor::StopWatching() {
 void TutorialStepUnityButtonAnchor::Serialize(engine::Archive& archive) {
   TutorialStepAnchor::Serialize(archive);
   archive.Field("_button", _button);
+}
+
+// ---------------------------------------------------------------- upgrades screen
+
+void TutorialStepUpgradesShowedAnchor::Construct(std::shared_ptr<TutorialManager> tutorialManager,
+                                                 engine::di::IObjectResolver& resolver,
+                                                 std::shared_ptr<UiManager> uiManager) {
+  TutorialStepAnchor::Construct(std::move(tutorialManager), resolver);
+  _uiManager = std::move(uiManager);
+}
+
+void TutorialStepUpgradesShowedAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  StopWatching();
+  if (!_uiManager) return;
+  _uiManager->OnUiElementDisplayed.Subscribe<&TutorialStepUpgradesShowedAnchor::HandleUiElementDisplaying>(this);
+  _watching = true;
+}
+
+void TutorialStepUpgradesShowedAnchor::Deactivate() {
+  TutorialStepAnchor::Deactivate();
+  StopWatching();
+}
+
+void TutorialStepUpgradesShowedAnchor::HandleUiElementDisplaying(UiElement& element) {
+  if (dynamic_cast<PlayerUpgradesScreen*>(&element)) Complete();
+}
+
+void TutorialStepUpgradesShowedAnchor::StopWatching() {
+  if (_watching && _uiManager)
+    _uiManager->OnUiElementDisplayed.Unsubscribe<&TutorialStepUpgradesShowedAnchor::HandleUiElementDisplaying>(this);
+  _watching = false;
 }
 
 }  // namespace presentation

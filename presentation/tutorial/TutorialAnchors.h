@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "fundamentals/attributes/IAttributable.h"
 #include "gameplay/discovering/DiscoverableObject.h"
+#include "gameplay/elevator/Elevator.h"
 #include "presentation/screens/UiManager.h"
 #include "presentation/tutorial/TutorialStepAnchor.h"
 #include "units/input/Interactable.h"
@@ -56,6 +57,38 @@ class TutorialStepDiscoveringAnchor : public TutorialStepAnchor {
 
   int _discoveredObjectsAmount = 0;
   std::vector<engine::Ref<gameplay::DiscoverableObject>> _watched;
+};
+
+// Watches the elevator's added attributes for one marker class (or a subclass) under
+// EffectsTag (or a subclass).
+class TutorialStepElevatorAnchor : public TutorialStepAnchor {
+ public:
+  void Activate() override;
+  void Deactivate() override;
+  void Serialize(engine::Archive& archive) override;
+
+  engine::Ref<gameplay::Elevator> _elevator;
+
+ protected:
+  virtual bool IsAwaitedMarker(const fundamentals::IAttribute& attribute) const = 0;
+
+ private:
+  void HandleAttributeAdding(const fundamentals::TagPtr& tag, const fundamentals::AttributePtr& attribute);
+  void StopWatching();
+
+  engine::Ref<gameplay::Elevator> _watched;
+};
+
+// Completes when the elevator is done and retires (CompletedEffectAttribute).
+class TutorialStepElevatorDisappearAnchor : public TutorialStepElevatorAnchor {
+ protected:
+  bool IsAwaitedMarker(const fundamentals::IAttribute& attribute) const override;
+};
+
+// Completes when the elevator's cabin starts moving (MovingEffectAttribute).
+class TutorialStepElevatorUseAnchor : public TutorialStepElevatorAnchor {
+ protected:
+  bool IsAwaitedMarker(const fundamentals::IAttribute& attribute) const override;
 };
 
 // Completes on a click of the interactable.
@@ -137,6 +170,24 @@ class TutorialStepUnityButtonAnchor : public TutorialStepAnchor {
   void StopWatching();
 
   engine::Ref<engine::ui::Button> _watched;
+};
+
+// Completes when the screen manager displays the player upgrades screen (or a
+// subclass of it); other screens do nothing.
+class TutorialStepUpgradesShowedAnchor : public TutorialStepAnchor {
+ public:
+  void Construct(std::shared_ptr<TutorialManager> tutorialManager, engine::di::IObjectResolver& resolver,
+                 std::shared_ptr<UiManager> uiManager);
+
+  void Activate() override;
+  void Deactivate() override;
+
+ private:
+  void HandleUiElementDisplaying(UiElement& element);
+  void StopWatching();
+
+  std::shared_ptr<UiManager> _uiManager;
+  bool _watching = false;
 };
 
 }  // namespace presentation

@@ -15,8 +15,12 @@
 #include "engine/ui/TextLabel.h"
 #include "fundamentals/attributes/BoolAttribute.h"
 #include "fundamentals/attributes/IntAttribute.h"
+#include "gameplay/elevator/Elevator.h"
 #include "gameplay/hotels/HotelAttributes.h"
+#include "units/units/UnitAttributes.h"
 #include "presentation/RegisterTypes.h"
+#include "presentation/screens/NextLevelScreen.h"
+#include "presentation/upgrades/PlayerUpgradesScreen.h"
 #include "presentation/tutorial/TutorialAnchors.h"
 #include "presentation/tutorial/TutorialManager.h"
 #include "presentation/tutorial/TutorialStepBehaviours.h"
@@ -80,6 +84,7 @@ class TutorialTest : public ::testing::Test {
       TutorialManagerInstaller installer;
       installer._tutorialConfig = engine::Ref<TutorialConfig>(&configs.config);
       installer.Install(builder);
+      builder.RegisterInstance(screens);
     });
     manager = scope->Resolve<TutorialManager>();
   }
@@ -130,6 +135,7 @@ class TutorialTest : public ::testing::Test {
   std::unique_ptr<Level> level;
   std::shared_ptr<engine::di::Container> scope;
   std::shared_ptr<TutorialManager> manager;
+  std::shared_ptr<UiManager> screens = std::make_shared<UiManager>();
 };
 
 // ---------------------------------------------------------------- configuration
@@ -478,6 +484,41 @@ TEST_F(TutorialTest, TheRoomAnchorLooksAPhysicsStepAndAFrameAfterActivationAndOn
   level->World().StepFrames(5);
   EXPECT_FALSE(goneFloor->OnAttributeRemoved.HasSubscribers());
   EXPECT_FALSE(freeFloor->OnAttributeRemoved.HasSubscribers());
+}
+
+// A marker of its own class, derived from the moving one.
+class FastMovingEffect : public units::MovingEffectAttribute {};
+
+TEST_F(TutorialTest, TheElevatorAndUpgradesAnchorsCompleteOnTheirMarkerOrScreenAlone) {
+  configs.Add("S", {"ride", "retire", "shop", "done"});
+  Start();
+  auto* elevator = level->Make("Elevator")->AddComponent<gameplay::Elevator>();
+  for (const char* step : {"ride", "retire"}) {
+    TutorialStepElevatorAnchor& anchor = std::string(step) == "ride"
+                                             ? static_cast<TutorialStepElevatorAnchor&>(Make<TutorialStepElevatorUseAnchor>(step))
+                                             : Make<TutorialStepElevatorDisappearAnchor>(step);
+    anchor._elevator = engine::Ref<gameplay::Elevator>(elevator);
+    Load(anchor);
+  }
+  Loaded<TutorialStepUpgradesShowedAnchor>("shop");
+
+  elevator->AddAttribute<fundamentals::VariablesTag, units::MovingEffectAttribute>();  // another tag
+  elevator->AddAttribute<EffectsTag, gameplay::CompletedEffectAttribute>();            // not this step's
+  EXPECT_EQ(Running(), "S:ride");
+  elevator->AddAttribute<EffectsTag, FastMovingEffect>();
+  EXPECT_EQ(Running(), "S:retire");
+  elevator->RemoveAttribute<EffectsTag, gameplay::CompletedEffectAttribute>();
+  elevator->AddAttribute<EffectsTag, gameplay::CompletedEffectAttribute>();
+  EXPECT_EQ(Running(), "S:shop");
+  EXPECT_FALSE(elevator->OnAttributeAdded.HasSubscribers());
+
+  auto* other = level->Make("NextLevel")->AddComponent<NextLevelScreen>();
+  auto* upgrades = level->Make("Upgrades")->AddComponent<PlayerUpgradesScreen>();
+  screens->OnUiElementDisplayed.Raise(*other);
+  EXPECT_EQ(Running(), "S:shop");
+  screens->OnUiElementDisplayed.Raise(*upgrades);
+  EXPECT_EQ(Running(), "S:done");
+  EXPECT_FALSE(screens->OnUiElementDisplayed.HasSubscribers());
 }
 
 }  // namespace
