@@ -10,6 +10,7 @@
 #include "engine/navigation/RegisterNavigationTypes.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/render/RegisterRenderTypes.h"
+#include "engine/tween/SplinePath.h"
 #include "engine/ui/RegisterUiTypes.h"
 
 #include <cmath>
@@ -38,6 +39,7 @@ void RegisterEngineTypes() {
   RegisterUiTypes();
   RegisterInputTypes();
   RegisterCameraTypes();
+  RegisterClass<SplinePath>("Engine.SplinePath, Engine");
 }
 
 namespace {
