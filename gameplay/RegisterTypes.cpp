@@ -7,6 +7,7 @@
 #include "gameplay/levels/RegisterLevelsTypes.h"
 #include "gameplay/pickups/RegisterPickupsTypes.h"
 #include "gameplay/stations/RegisterStationsTypes.h"
+#include "gameplay/vehicles/RegisterVehiclesTypes.h"
 #include "gameplay/visitors/RegisterVisitorsTypes.h"
 #include "units/RegisterTypes.h"
 
@@ -18,6 +19,7 @@ void RegisterTypes() {
   RegisterDiscoveringTypes();
   RegisterHotelsTypes();
   RegisterVisitorsTypes();
+  RegisterVehiclesTypes();
   RegisterLevelsTypes();
   RegisterCustomizationsTypes();
   RegisterStationsTypes();

@@ -37,6 +37,9 @@ class Hotel : public DiscoverableGroup {
   void UnreserveFloor(DiscoverableObject& floor);
 
   int DiscoveredFloorsAmount() const { return _discoveredFloorsAmount; }
+  // The visitors whose stay here was paid for (the run's summary reads it).
+  int PaidVisitorsAmount() const { return _paidVisitorsAmount; }
+  void CountPaidVisitor() { ++_paidVisitorsAmount; }
   const std::vector<engine::Ref<DiscoverableObject>>& Floors() const { return _floors; }
   const std::vector<engine::Ref<DiscoverableObject>>& AvailableFloors() const { return _availableFloors; }
   const std::vector<engine::Ref<VisitorUnit>>& QueuedVisitors() const { return _queuedVisitors; }
@@ -62,6 +65,7 @@ class Hotel : public DiscoverableGroup {
   std::vector<engine::Ref<VisitorUnit>> _queuedVisitors;
   std::vector<engine::Ref<DiscoverableObject>> _availableFloors;
   int _discoveredFloorsAmount = 0;
+  int _paidVisitorsAmount = 0;
   // What the hotel listens to, so that disabling drops exactly that.
   std::vector<engine::Ref<DiscoverableObject>> _awaitedFloors;
   std::vector<std::shared_ptr<AvailabilityAttribute>> _watchedAvailabilities;

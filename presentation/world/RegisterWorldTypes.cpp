@@ -4,6 +4,7 @@
 #include "presentation/upgrades/PlayerUpgradesScreen.h"
 #include "presentation/upgrades/UpgradeViews.h"
 #include "presentation/world/DiscoverProviderView.h"
+#include "presentation/world/NextLevelBehaviour.h"
 #include "presentation/world/PlayerStationViews.h"
 
 namespace presentation {
@@ -17,6 +18,7 @@ void RegisterWorldTypes() {
   Add<PlayerUpgradesScreen>("PlayerUpgradesScreen");
   Add<ShowPlayerUpgradesBehaviour>("ShowPlayerUpgradesBehaviour");
   Add<ReceivedItemsVisualizer>("ReceivedItemsVisualizer");
+  Add<NextLevelBehaviour>("NextLevelBehaviour");
 }
 
 }  // namespace presentation

@@ -97,7 +97,10 @@ class FramesOperation : public frame::ILoadingOperation {
 
 class Level {
  public:
-  explicit Level(const fs::path& data) : world_(Settings(data)), files_(world_) {
+  // `more` installs further managers into the scope before it is built.
+  using Installs = std::function<void(engine::di::ContainerBuilder&)>;
+
+  explicit Level(const fs::path& data, Installs more = {}) : world_(Settings(data)), files_(world_) {
     gameplay::RegisterTypes();
     bricks_ = Definition("Bricks", true);
     wood_ = Definition("Wood", true);
@@ -127,6 +130,7 @@ class Level {
     economy::InventoryManagerInstaller inventory;
     inventory._inventoryConfig = engine::Ref<economy::InventoryConfig>(inventoryConfig_.get());
     inventory.Install(builder);
+    if (more) more(builder);
     scope = builder.Build();
     provider->Construct(*scope);  // so that what it makes is injected
     this->saves = scope->Resolve<frame::SavesManager>();

@@ -1,0 +1,5 @@
+#pragma once
+
+namespace gameplay {
+void RegisterVehiclesTypes();
+}  // namespace gameplay
