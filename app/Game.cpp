@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/LevelTally.h"
 #include "app/LevelWatch.h"
 #include "app/MoneyTally.h"
 #include "app/ResidentMemory.h"
@@ -63,6 +64,7 @@ RunResult RunGame(const GameOptions& options) {
   bool nextLevelAsked = false;
   StickFinger stick;
   std::unique_ptr<RouteDriver> route;
+  LevelTally tally;
   if (!options.route.empty()) route = std::make_unique<RouteDriver>(options.route, settings.frameTime);
   int routeFrom = kFirstTouchFrame;
   LevelWatch levelWatch;
@@ -87,6 +89,7 @@ RunResult RunGame(const GameOptions& options) {
     }
     world.Step();
     money.Attach(GameContainer());
+    tally.Observe(GameContainer());
     if (route && route->Done() && levelWatch.ReadyCount() == 1 && !memoryAfterFirstRoute)
       memoryAfterFirstRoute = ResidentKiB();
     if (std::optional<ReadyLevel> ready = levelWatch.Poll(GameContainer())) {
@@ -122,7 +125,8 @@ RunResult RunGame(const GameOptions& options) {
     engine::Log::Info("Player ended at ({:.2f}, {:.2f}, {:.2f})", at.x, at.y, at.z);
   }
   result.summary = SummaryLines({world, GameContainer(), route.get(),
-                                 options.levelRoutes.empty() ? nullptr : &result.levelRoutesStarted, &money});
+                                 options.levelRoutes.empty() ? nullptr : &result.levelRoutesStarted, &money,
+                                 &tally});
   for (const std::string& line : result.summary) engine::Log::Info("{}", line);
   if (route) {
     result.routeStepsDone = route->StepsDone();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/LevelTally.h"
 #include "app/MoneyTally.h"
 #include "app/RouteDriver.h"
 #include "engine/animation/Animator.h"
@@ -178,6 +179,14 @@ void PickupLines(const SummaryContext& context, Lines& lines) {
   lines.push_back(fmt::format("Pickups lying: {}", lying));
 }
 
+// Over the run's levels: the vehicles the level controllers sent and the visitors
+// paid for in their hotels.
+void VisitorLines(const SummaryContext& context, Lines& lines) {
+  if (!context.levels) return;
+  lines.push_back(fmt::format("Vehicles sent: {}, visitors served: {}", context.levels->VehiclesSent(),
+                              context.levels->VisitorsServed()));
+}
+
 // ---------------------------------------------------------------- presentation
 
 void QuestLines(const SummaryContext& context, Lines& lines) {
@@ -259,6 +268,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   ArrowLines(context, lines);
   HotelLines(context, lines);
   PickupLines(context, lines);
+  VisitorLines(context, lines);
   PlayerItemsLines(context, lines);
   UpgradeLines(context, lines);
   MoneyHeapLines(context, lines);

@@ -15,6 +15,7 @@ class Container;
 
 namespace app {
 
+class LevelTally;
 class MoneyTally;
 class RouteDriver;
 
@@ -25,6 +26,7 @@ struct SummaryContext {
   // The level routes started so far, by scene name (--route-dir).
   const std::vector<std::string>* levelRoutes = nullptr;
   const MoneyTally* money = nullptr;
+  const LevelTally* levels = nullptr;  // counts over the run's levels
 };
 
 std::vector<std::string> SummaryLines(const SummaryContext& context);

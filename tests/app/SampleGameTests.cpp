@@ -242,7 +242,7 @@ TEST_F(SampleGameTest, TheMoneyHeapPaysOnceTheTableSellsALevelAndTheHeapFillsThe
   EXPECT_TRUE(Says(result, "Money heap: 0 of 3 pickups left, discovered"));
   EXPECT_TRUE(Says(result, "Upgrades: MovementSpeed 2 (speed 5.5), BuildingSpeed 1 (building speed x1), Capacity 1 "
                            "(capacity 10)"));
-  EXPECT_TRUE(Says(result, "Money: 30 (counter \"30\")")) << "20 to start, 30 from the heap, 20 paid";
+  EXPECT_TRUE(Says(result, "Money: 45 (counter \"45\")")) << "20 to start, 15 the level's start reward, 30 from the heap, 20 paid";
   EXPECT_TRUE(Says(result, "Carried: Bricks 10"));
   std::ifstream file(dataDir / "InventorySavesAlias.save");
   std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -254,7 +254,7 @@ TEST_F(SampleGameTest, TheMoneyHeapPaysOnceTheTableSellsALevelAndTheHeapFillsThe
 
   app::RunResult next = Run(Options(60));
   EXPECT_TRUE(Says(next, "Money heap: 0 of 3 pickups left, discovered"));
-  EXPECT_TRUE(Says(next, "Money: 30 (counter \"30\")"));
+  EXPECT_TRUE(Says(next, "Money: 45 (counter \"45\")"));
   EXPECT_TRUE(Says(next, "Upgrades: MovementSpeed 2 (speed 5.5), BuildingSpeed 1 (building speed x1), Capacity 1 "
                          "(capacity 10)"));
 }
@@ -274,28 +274,71 @@ TEST_F(SampleGameTest, TheElevatorCarriesThePlayerToTheTopOfTheBuiltFloors) {
   EXPECT_NEAR(result.playerEnd->y, 6.0f, 0.05f);
 }
 
-// The whole route: the hotel's three floors built by the player's hand-over, each
-// dropping a money pickup; the elevator up and down, retired once the hotel is built.
-// A second run on that data folder starts with the floors built and no elevator.
+// The route up to the third floor's pickup: the hotel's three floors built by the
+// player's hand-over, each dropping a money pickup; the elevator up and down, retired
+// once the hotel is built. A second run on that data folder starts with the floors
+// built and no elevator.
 TEST_F(SampleGameTest, TheLevelRouteBuildsTheHotelAndCollectsItsRewardsAndTheNextRunKeepsIt) {
   app::GameOptions options = Options(0);
   options.seconds = 80;
-  options.route = LevelRoute();
+  options.route = LevelRoute(21);
+  ASSERT_EQ(options.route.back().z, 5.0f) << "the third floor's pickup";
   app::RunResult result = Run(options);
   EXPECT_EQ(result.routeStepsDone, options.route.size());
   EXPECT_TRUE(Says(result, "Floors built: 3 of 3"));
   EXPECT_TRUE(Says(result, "Carried: Bricks 4")) << "twenty bricks fetched, sixteen laid";
   EXPECT_TRUE(Says(result, "Elevator: retired"));
-  // Three pickups of 6 to 14 on top of the 30 left after the heap and the upgrade.
-  int money = -1;
-  for (const std::string& line : result.summary) std::sscanf(line.c_str(), "Money: %d", &money);
-  EXPECT_GE(money, 30 + 3 * 6);
-  EXPECT_LE(money, 30 + 3 * 14);
+  // Three pickups of 6 to 14 on top of the 45 left after the start reward, the heap and
+  // the upgrade, and any visitors' payments (8 to 12) walked over on the way.
+  int money = -1, vehicles = 0, visitors = 0;
+  for (const std::string& line : result.summary) {
+    std::sscanf(line.c_str(), "Money: %d", &money);
+    std::sscanf(line.c_str(), "Vehicles sent: %d, visitors served: %d", &vehicles, &visitors);
+  }
+  EXPECT_GE(money, 45 + 3 * 6);
+  EXPECT_LE(money, 45 + 3 * 14 + visitors * 12);
   EXPECT_TRUE(Says(result, "Money: " + std::to_string(money) + " (counter \"" + std::to_string(money) + "\")"));
 
   app::RunResult next = Run(Options(30));
   EXPECT_TRUE(Says(next, "Floors built: 3 of 3"));
   EXPECT_TRUE(Says(next, "Elevator: retired"));
+}
+
+// The whole route: after the hotel is built, cars bring visitors who stay and pay, the
+// player collects the payments and taps the next-level button in the area the last
+// floor opened. Level 2 grants its own start reward once: a second run on that data
+// folder keeps the money as it was.
+TEST_F(SampleGameTest, TheLevelRouteServesVisitorsAndMovesToTheNextLevel) {
+  app::GameOptions options = Options(0);
+  options.seconds = 90;
+  options.route = LevelRoute();
+  app::RunResult result = Run(options);
+  EXPECT_EQ(result.routeStepsDone, options.route.size());
+  EXPECT_TRUE(Says(result, "Level 2 (highest reached 2)"));
+  int vehicles = 0, visitors = 0, money = -1;
+  for (const std::string& line : result.summary) {
+    std::sscanf(line.c_str(), "Vehicles sent: %d, visitors served: %d", &vehicles, &visitors);
+    std::sscanf(line.c_str(), "Money: %d", &money);
+  }
+  EXPECT_GE(vehicles, 1);
+  EXPECT_GE(visitors, 1);
+  // The 45 left after the start reward, the heap and the upgrade, level 2's start
+  // reward (25), three floor pickups of 6 to 14 and payments of 8 to 12.
+  EXPECT_GE(money, 45 + 25 + 3 * 6 + 8);
+  EXPECT_TRUE(Says(result, "Money: " + std::to_string(money) + " (counter \"" + std::to_string(money) + "\")"));
+
+  std::vector<std::string> analytics;
+  for (const LogLine& line : lines)
+    if (line.text.starts_with("Analytics: ")) analytics.push_back(line.text);
+  EXPECT_EQ(analytics, (std::vector<std::string>{"Analytics: level 1 started", "Analytics: level completed",
+                                                 "Analytics: level 2 started"}));
+  std::ifstream saved(dataDir / "GameplaySavesAlias.save");
+  std::string gameplay((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(gameplay, R"({"StartRewardReceived":"true"})") << "level 1's discoveries are gone";
+
+  app::RunResult next = Run(Options(60));
+  EXPECT_TRUE(Says(next, "Level 2 (highest reached 2)"));
+  EXPECT_TRUE(Says(next, "Money: " + std::to_string(money) + " (counter \"" + std::to_string(money) + "\")"));
 }
 
 // A run on a broken data file names the file and field and ends with its own exit

@@ -49,7 +49,7 @@ TEST(SampleMoneyTest, APickupDroppedNearThePlayerEndsOnTheMoneyCounter) {
     GameObject* text = world.FindObject("MoneyText");
     ASSERT_NE(text, nullptr);
     auto* label = text->GetComponent<ui::TextLabel>();
-    EXPECT_EQ(label->Text(), "20");  // the start money
+    EXPECT_EQ(label->Text(), "35");  // the start money and the first level's start reward
 
     auto scope = di::LifetimeScope::Root()->Container();
     auto assets = scope->Resolve<frame::AssetsManager>();
@@ -85,7 +85,7 @@ TEST(SampleMoneyTest, APickupDroppedNearThePlayerEndsOnTheMoneyCounter) {
     player->GetTransform().SetPosition({lying.x, 0, lying.z});
     for (int i = 0; i < 120 && !collected; ++i) world.Step();
     EXPECT_EQ(collected, 1);
-    EXPECT_EQ(label->Text(), "27");
+    EXPECT_EQ(label->Text(), "42");
     EXPECT_FALSE(pickup->GetGameObject().ActiveSelf());  // back in its pool
     for (const auto& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
   }

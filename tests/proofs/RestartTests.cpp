@@ -17,11 +17,13 @@ GameRun Play(const fs::path& data, const std::vector<std::string>& args) {
   return run;
 }
 
-// The lines of the summary that a restart must give back as they were.
+// The lines of the summary that a restart must give back as they were. Of the tutorial
+// only the passed sequences are kept: the others start again at their first step.
 std::vector<std::string> KeptLines(const GameRun& run) {
   std::vector<std::string> kept;
   for (const char* prefix : {"Level ", "Floors built", "Money: ", "Upgrades", "Tutorial"})
-    if (std::string line = run.SummaryLine(prefix); !line.empty()) kept.push_back(line);
+    if (std::string line = run.SummaryLine(prefix); !line.empty())
+      kept.push_back(line.substr(0, line.find("; running")));
   return kept;
 }
 
@@ -71,8 +73,10 @@ TEST(RestartKeepsProgress, ALevelRestartedMidwayRestoresItsFloorsAndDoesNotRespa
   ASSERT_GT(cutSeconds, 0) << "no moment of the route with a floor built and its reward collected";
   Progress before = ReadProgress(data);
 
-  // Started again, the player walks the whole level once more without building.
-  GameRun again = Play(data, {"--route", "0,5;-0.5,5;0.5,5;0,6;0,4;0,0", "--seconds", "20"});
+  // Started again, the player walks the whole level once more without building, for
+  // less time than a visitor of the built floors takes to pay (a stay lasts 10 s at
+  // least).
+  GameRun again = Play(data, {"--route", "0,5;-0.5,5;0.5,5;0,6;0,4;0,0", "--seconds", "10"});
   EXPECT_EQ(again.SummaryLine("Floors built: "), cut.SummaryLine("Floors built: "));
   EXPECT_EQ(again.SummaryLine("Pickups lying: "), "Pickups lying: 0");
   EXPECT_EQ(NumberAfter(again.SummaryLine("Money this run: "), " at the start, "), 0) << "nothing earned again";
