@@ -3,6 +3,7 @@
 // the saved progress never goes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -33,6 +34,20 @@ void ExpectOnlyReadableSaves(const fs::path& data, bool temporariesAllowed) {
       EXPECT_NO_THROW(ReadSave(data / name)) << name << ":\n" << bytes;
     }
   }
+}
+
+// The money may only go down by what paid for the upgrade levels gained since
+// `before`, and by one more purchase caught between its payment and its level.
+void ExpectMoneyKept(const Progress& before, const Progress& after) {
+  if (!before.money || !after.money) return;
+  long long paid = 0, inFlight = 0;
+  for (const auto& [kind, level] : after.upgrades) {
+    auto was = before.upgrades.find(kind);
+    for (int l = (was == before.upgrades.end() ? 1 : was->second) + 1; l <= level; ++l)
+      paid += UpgradePrice(kind + std::to_string(l)).value_or(0);
+    inFlight = std::max<long long>(inFlight, UpgradePrice(kind + std::to_string(level + 1)).value_or(0));
+  }
+  EXPECT_GE(*after.money + paid + inFlight, *before.money) << "before: " << before.Text() << "\nafter: " << after.Text();
 }
 
 class KilledAtAnyMoment : public testing::TestWithParam<int> {};
@@ -69,6 +84,7 @@ TEST_P(KilledAtAnyMoment, EverySaveStaysReadableNoTemporaryStaysAndProgressNever
     ExpectOnlyReadableSaves(data, true);
     Progress afterKill = ReadProgress(data);
     EXPECT_TRUE(afterKill.Keeps(last)) << "before: " << last.Text() << "\nafter: " << afterKill.Text();
+    ExpectMoneyKept(last, afterKill);
     if (i == 0) {
       // Kills seldom fall inside a write, so once what one leaves is made here: the
       // first half of a save in its temporary.
@@ -84,6 +100,7 @@ TEST_P(KilledAtAnyMoment, EverySaveStaysReadableNoTemporaryStaysAndProgressNever
     ExpectOnlyReadableSaves(data, false);
     Progress restarted = ReadProgress(data);
     EXPECT_TRUE(restarted.Keeps(afterKill)) << "killed: " << afterKill.Text() << "\nstarted: " << restarted.Text();
+    ExpectMoneyKept(afterKill, restarted);
     EXPECT_EQ(next.SummaryLine("Level "), "Level " + std::to_string(restarted.level) + " (highest reached " +
                                               std::to_string(restarted.available) + ")");
     if (restarted.money) {

@@ -225,6 +225,9 @@ int UpgradeLevel(const std::string& id) {
 }
 
 std::optional<int> UpgradePrice(const std::string& id) {
+  static std::map<std::string, std::optional<int>> known;
+  if (auto it = known.find(id); it != known.end()) return it->second;
+  std::optional<int>& price = known[id];
   for (const auto& entry : fs::recursive_directory_iterator(kAssets)) {
     if (entry.path().extension() != ".json") continue;
     Json data = Json::parse(ReadWhole(entry.path()), nullptr, false);
@@ -232,10 +235,11 @@ std::optional<int> UpgradePrice(const std::string& id) {
       continue;
     const Json* idAttribute = FindTyped(data, "IdAttribute");
     if (!idAttribute || idAttribute->value("_value", "") != id) continue;
-    const Json* price = FindTyped(data, "ItemPrice");
-    return price ? std::optional<int>(price->value("_amount", 0)) : std::optional<int>(0);
+    const Json* itemPrice = FindTyped(data, "ItemPrice");
+    price = itemPrice ? itemPrice->value("_amount", 0) : 0;
+    break;
   }
-  return std::nullopt;
+  return price;
 }
 
 std::optional<long long> NumberAfter(const std::string& text, const std::string& label) {
