@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
 
 #include "tests/proofs/ProofSupport.h"
 
@@ -16,15 +18,70 @@ std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& te
   return std::find(lines.begin(), lines.end(), text) - lines.begin();
 }
 
+// The stored passed sequences in the order they passed.
+std::vector<std::string> SequencesPassedInOrder(const fs::path& data) {
+  std::vector<std::string> ids;
+  Json save = ReadSave(data / "TutorialSavesAlias.save");
+  for (auto& [key, value] : save.items())
+    for (const Json& id : value.value("$values", Json::array())) ids.push_back(id.get<std::string>());
+  return ids;
+}
+
+void CollectIds(const Json& value, std::set<std::string>& ids) {
+  if (value.is_object())
+    if (auto id = value.find("_id"); id != value.end() && id->is_string()) ids.insert(id->get<std::string>());
+  if (value.is_structured())
+    for (const Json& child : value) CollectIds(child, ids);
+}
+
+// Whether the scene holds an anchor for every step of the tutorial sequence.
+bool AnchoredInScene(const std::string& sequence, const std::string& scene) {
+  std::ifstream sequenceFile(kAssets / "Configs/Tutorial" / (sequence + ".json"));
+  std::ifstream sceneFile(kAssets / "Scenes" / (scene + ".json"));
+  Json steps = Json::parse(sequenceFile, nullptr, false);
+  Json objects = Json::parse(sceneFile, nullptr, false);
+  if (steps.is_discarded() || objects.is_discarded() || !steps.contains("_tutorialSteps")) return false;
+  std::set<std::string> ids;
+  CollectIds(objects, ids);
+  for (const Json& step : steps["_tutorialSteps"])
+    if (!ids.contains(step.get<std::string>())) return false;
+  return true;
+}
+
 TEST(PlayedThrough, FromAnEmptyFolderLevelOneAndLevelTwoArePlayedWithTheirRoutes) {
   TempFolder data("hotel-proof-played");
   GameRun run = RunHotel(data, {"--route-dir", kRoutes.string(), "--seconds", "300"});
   ASSERT_EQ(run.exitCode, 0) << run.log;
   EXPECT_EQ(run.Complaints(), std::vector<std::string>{});
+  Progress saved = ReadProgress(data);
+
+  // Level 1's route until the next level loaded, then level 2's to its end (or on
+  // into level 3).
   std::vector<std::string> lines = run.Lines();
   std::size_t first = IndexOf(lines, "Level 1 loaded: playing the route Level1");
-  ASSERT_LT(first, lines.size()) << run.log;
-  Progress saved = ReadProgress(data);
+  std::size_t second = IndexOf(lines, "Level 2 loaded: playing the route Level2");
+  ASSERT_LT(second, lines.size()) << run.log;
+  EXPECT_LT(first, second);
+  EXPECT_GE(saved.level, 2);
+  EXPECT_LE(saved.level, 3);
+  EXPECT_EQ(saved.available, saved.level);
+  if (saved.level == 2) {
+    EXPECT_NE(run.SummaryLine("Route steps done").find("(done)"), std::string::npos) << run.log;
+  }
+  EXPECT_EQ(run.SummaryLine("Level "), "Level " + std::to_string(saved.level) + " (highest reached " +
+                                           std::to_string(saved.level) + ")");
+
+  // The passed sequences as the game last held them, and the first level's own
+  // sequence once every one of its steps has its anchor in the level.
+  std::string passed = run.SummaryLine("Tutorial: passed ");
+  passed = passed.substr(0, passed.find(';'));
+  std::string stored;
+  for (const std::string& id : SequencesPassedInOrder(data)) stored += (stored.empty() ? "" : ", ") + id;
+  EXPECT_EQ("Tutorial: passed " + stored, passed);
+  EXPECT_FALSE(saved.tutorials.empty());
+  if (AnchoredInScene("Intro", "Level1")) {
+    EXPECT_TRUE(saved.tutorials.contains("Intro")) << saved.Text();
+  }
 
   // The money in the saves is the wallet's at the end: what it started with, plus what
   // it earned, minus the prices of the upgrades bought.
@@ -45,28 +102,8 @@ TEST(PlayedThrough, FromAnEmptyFolderLevelOneAndLevelTwoArePlayedWithTheirRoutes
       prices += *price;
     }
   EXPECT_EQ(*spent, prices) << "what was spent paid for the upgrades the saves hold";
-
-  // What arrives with later pieces of the game is checked once their data is there.
-  if (fs::exists(kAssets / "Prefabs/Screens/PlayerUpgradesScreen.json")) {
-    EXPECT_TRUE(std::any_of(saved.upgrades.begin(), saved.upgrades.end(), [](const auto& u) { return u.second > 1; }))
-        << saved.Text();
-  }
-  if (!fs::exists(kRoutes / "Level2.txt")) {
-    GTEST_SKIP() << "no route for level 2 yet; level 1 was played: " << saved.Text();
-  }
-
-  std::size_t second = IndexOf(lines, "Level 2 loaded: playing the route Level2");
-  ASSERT_LT(second, lines.size()) << run.log;
-  EXPECT_LT(first, second);
-  EXPECT_TRUE(saved.tutorials.contains("Intro")) << saved.Text();
-  EXPECT_GE(saved.level, 2);
-  EXPECT_LE(saved.level, 3);
-  EXPECT_EQ(saved.available, saved.level);
-  if (saved.level == 2) {
-    EXPECT_NE(run.SummaryLine("Route steps done").find("(done)"), std::string::npos) << run.log;
-  }
-  EXPECT_EQ(run.SummaryLine("Level "), "Level " + std::to_string(saved.level) + " (highest reached " +
-                                           std::to_string(saved.level) + ")");
+  EXPECT_TRUE(std::any_of(saved.upgrades.begin(), saved.upgrades.end(), [](const auto& u) { return u.second > 1; }))
+      << "the first level's route buys an upgrade: " << saved.Text();
 }
 
 }  // namespace
