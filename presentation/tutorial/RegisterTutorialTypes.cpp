@@ -3,6 +3,7 @@
 #include "engine/events/InspectorEvent.h"
 #include "engine/serialization/TypeRegistry.h"
 #include "presentation/RegisterClass.h"
+#include "presentation/tutorial/StartTutorialController.h"
 #include "presentation/tutorial/TutorialAnchors.h"
 #include "presentation/tutorial/TutorialConfig.h"
 #include "presentation/tutorial/TutorialManager.h"
@@ -27,6 +28,7 @@ void RegisterTutorialTypes() {
   Add<TutorialStepElevatorUseAnchor>("TutorialStepElevatorUseAnchor");
   Add<TutorialStepInteractableAnchor>("TutorialStepInteractableAnchor");
   Add<TutorialStepItemReceivingAnchor>("TutorialStepItemReceivingAnchor");
+  Add<TutorialStepLevelInitializingAnchor>("TutorialStepLevelInitializingAnchor");
   Add<TutorialStepRoomCompletedAnchor>("TutorialStepRoomCompletedAnchor");
   Add<TutorialStepUnityButtonAnchor>("TutorialStepUnityButtonAnchor");
   Add<TutorialStepUpgradesShowedAnchor>("TutorialStepUpgradesShowedAnchor");
@@ -46,6 +48,8 @@ void RegisterTutorialTypes() {
   Add<TutorialStepEnableObjects>("TutorialStepEnableObjects");
   Add<TutorialStepSetText>("TutorialStepSetText");
   Add<TutorialStepUnityEvent>("TutorialStepUnityEvent");
+  Add<TutorialStepSpawnVehicle>("TutorialStepSpawnVehicle");
+  Add<StartTutorialController>("StartTutorialController");
 }
 
 }  // namespace presentation

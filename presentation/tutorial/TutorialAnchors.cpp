@@ -183,6 +183,59 @@ void TutorialStepItemReceivingAnchor::Serialize(engine::Archive& archive) {
   archive.Field("_includeExistingItems", _includeExistingItems);
 }
 
+// ---------------------------------------------------------------- level initializing
+
+void TutorialStepLevelInitializingAnchor::Construct(std::shared_ptr<TutorialManager> tutorialManager,
+                                                    engine::di::IObjectResolver& resolver,
+                                                    std::shared_ptr<fundamentals::DataManager> dataManager) {
+  TutorialStepAnchor::Construct(std::move(tutorialManager), resolver);
+  _dataManager = std::move(dataManager);
+  if (_dataManager)
+    _levelController = _dataManager->GetDataRef<gameplay::LevelController>(gameplay::LevelController::DataId);
+}
+
+void TutorialStepLevelInitializingAnchor::Activate() {
+  TutorialStepAnchor::Activate();
+  StopWatching();
+  if (_dataManager) {
+    const auto current = _dataManager->GetData<gameplay::LevelController>(
+        gameplay::LevelController::DataId,
+        fundamentals::DataManager::Handler::Bind<&TutorialStepLevelInitializingAnchor::HandleDataReceiving>(this));
+    _subscribed = true;
+    if (current) HandleDataReceiving(current);
+  }
+  CompleteWhenInitialized(engine::Ref<TutorialStepLevelInitializingAnchor>(this)).Forget();
+}
+
+engine::Task<void> TutorialStepLevelInitializingAnchor::CompleteWhenInitialized(
+    engine::Ref<TutorialStepLevelInitializingAnchor> self) {
+  auto ready = [self] {
+    TutorialStepLevelInitializingAnchor* anchor = self.Get();
+    if (!anchor) return true;
+    gameplay::LevelController* controller = anchor->_levelController.Get();
+    return controller && controller->Initialized();
+  };
+  co_await engine::Until(ready);
+  if (TutorialStepLevelInitializingAnchor* anchor = self.Get()) anchor->Complete();
+}
+
+void TutorialStepLevelInitializingAnchor::HandleDataReceiving(const fundamentals::DataManager::Value& value) {
+  _levelController = engine::Ref<gameplay::LevelController>(dynamic_cast<gameplay::LevelController*>(value.Get()));
+}
+
+void TutorialStepLevelInitializingAnchor::Deactivate() {
+  TutorialStepAnchor::Deactivate();
+  StopWatching();
+}
+
+void TutorialStepLevelInitializingAnchor::StopWatching() {
+  if (_subscribed && _dataManager)
+    _dataManager->UnsubscribeToDataUpdates<gameplay::LevelController>(
+        gameplay::LevelController::DataId,
+        fundamentals::DataManager::Handler::Bind<&TutorialStepLevelInitializingAnchor::HandleDataReceiving>(this));
+  _subscribed = false;
+}
+
 // ---------------------------------------------------------------- room completed
 
 void TutorialStepRoomCompletedAnchor::Activate() {

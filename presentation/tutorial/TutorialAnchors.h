@@ -18,8 +18,10 @@
 #include "engine/async/Task.h"
 #include "engine/ui/Button.h"
 #include "fundamentals/attributes/IAttributable.h"
+#include "fundamentals/services/DataManager.h"
 #include "gameplay/discovering/DiscoverableObject.h"
 #include "gameplay/elevator/Elevator.h"
+#include "gameplay/levels/LevelController.h"
 #include "presentation/screens/UiManager.h"
 #include "presentation/tutorial/TutorialStepAnchor.h"
 #include "units/input/Interactable.h"
@@ -134,6 +136,28 @@ class TutorialStepItemReceivingAnchor : public TutorialStepAnchor {
   engine::Ref<economy::IItemsContainer> _itemsContainer;
   engine::Ref<economy::IItemsContainer> _watched;
   int _itemsLeftAmount = 0;
+};
+
+// Completes once the level's controller, published under "LevelController", has
+// finished its start. It reads the registry at construction and at activation (the
+// controller may publish itself between the two), and follows later publications
+// while activated. The wait goes on after deactivation.
+class TutorialStepLevelInitializingAnchor : public TutorialStepAnchor {
+ public:
+  void Construct(std::shared_ptr<TutorialManager> tutorialManager, engine::di::IObjectResolver& resolver,
+                 std::shared_ptr<fundamentals::DataManager> dataManager);
+
+  void Activate() override;
+  void Deactivate() override;
+
+ private:
+  static engine::Task<void> CompleteWhenInitialized(engine::Ref<TutorialStepLevelInitializingAnchor> self);
+  void HandleDataReceiving(const fundamentals::DataManager::Value& value);
+  void StopWatching();
+
+  std::shared_ptr<fundamentals::DataManager> _dataManager;
+  engine::Ref<gameplay::LevelController> _levelController;
+  bool _subscribed = false;
 };
 
 // Completes when the floor is built and no visitor holds it. It looks one physics

@@ -14,6 +14,7 @@ void RegisterViewsTypes() {
   Add<SimpleItemView>("SimpleItemView");
   Add<WorldCanvasRotation>("WorldCanvasRotation");
   Add<OccupieFloorTimeView>("OccupieFloorTimeView");
+  Add<LevelProgressView>("LevelProgressView");
   fundamentals::RegisterInstantiateContracts<ItemParameterView>();
   fundamentals::RegisterInstantiateContracts<PriceView>();
   fundamentals::RegisterInstantiateContracts<ReceivedItemView>();
