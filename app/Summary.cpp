@@ -25,6 +25,7 @@
 #include "presentation/views/ItemViews.h"
 #include "presentation/quests/QuestsManager.h"
 #include "presentation/tutorial/TutorialManager.h"
+#include "presentation/views/LevelViews.h"
 #include "units/destinations/DestinationsManager.h"
 #include "units/units/Unit.h"
 #include "units/units/UnitAttributes.h"
@@ -213,6 +214,16 @@ void TutorialLines(const SummaryContext& context, Lines& lines) {
                               running.empty() ? "none" : running));
 }
 
+// The HUD's level counter as it reads.
+void LevelProgressLines(const SummaryContext& context, Lines& lines) {
+  engine::GameObject* object = context.world.FindObject("LevelProgress");
+  auto* view = object ? object->GetComponent<presentation::LevelProgressView>() : nullptr;
+  if (!view) return;
+  const engine::ui::TextLabel* level = view->_levelLabel.Get();
+  const engine::ui::TextLabel* progress = view->_progressLabel.Get();
+  lines.push_back(fmt::format("Level progress: \"{}\", \"{}\"", level ? level->Text() : "", progress ? progress->Text() : ""));
+}
+
 // The base scene's music: its clip and whether it plays.
 void MusicLines(const SummaryContext& context, Lines& lines) {
   engine::GameObject* music = context.world.FindObject("Music");
@@ -275,6 +286,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   ElevatorLines(context, lines);
   QuestLines(context, lines);
   TutorialLines(context, lines);
+  LevelProgressLines(context, lines);
   MusicLines(context, lines);
   PlayerAnimatorLines(context, lines);
   RouteLines(context, lines);

@@ -180,6 +180,8 @@ TEST_F(SampleGameTest, ARouteCutShortByTheEndOfTheRunSaysWhereItStopped) {
 // What the camera shows and where the arrow leads: the heap from the start; standing
 // at the heap sends the arrow to the delivery spot for 6 s, without falling back to
 // the heap after; the delivery spot's close-up; the next level's camera, no arrow.
+// With "Intro" still to pass, its step for the first floor points at the floor's top
+// until the floor is built.
 TEST_F(SampleGameTest, TheLiveCameraAndTheArrowFollowWhereThePlayerStands) {
   struct Case {
     std::vector<app::RouteStep> route;
@@ -187,6 +189,7 @@ TEST_F(SampleGameTest, TheLiveCameraAndTheArrowFollowWhereThePlayerStands) {
     double seconds;
     const char* camera;
     const char* arrow;
+    bool intro = false;
   };
   const std::vector<Case> cases = {
       {{}, false, 3, "LevelCamera (Level1)", "BricksHeap/ProviderAnchor"},
@@ -195,10 +198,15 @@ TEST_F(SampleGameTest, TheLiveCameraAndTheArrowFollowWhereThePlayerStands) {
       {{app::RouteStep::Point(-6, 4, 30)}, false, 12, "LevelCamera (Level1)", "none"},
       {{app::RouteStep::Point(6, 4, 30)}, false, 6, "CloseUpCamera (Level1)", "BricksHeap/ProviderAnchor"},
       {{}, true, 3, "LevelCamera (Level2)", "none"},
+      {{}, false, 3, "LevelCamera (Level1)", "BricksHeap/ProviderAnchor", true},
+      {{app::RouteStep::Point(-6, 4, 30)}, false, 12, "LevelCamera (Level1)", "Hotel1/Floor1/Top", true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
+    if (!c.intro)
+      std::ofstream(dataDir / "TutorialSavesAlias.save")
+          << R"({"PassedTutorials":"{\"$type\":\"List[[String]]\",\"$values\":[\"Intro\"]}"})";
     app::GameOptions options = Options(0);
     options.seconds = c.seconds;
     options.route = c.route;
@@ -207,8 +215,8 @@ TEST_F(SampleGameTest, TheLiveCameraAndTheArrowFollowWhereThePlayerStands) {
     auto has = [&](const std::string& line) {
       return std::find(result.summary.begin(), result.summary.end(), line) != result.summary.end();
     };
-    EXPECT_TRUE(has(std::string("Live camera: ") + c.camera)) << c.seconds << " s, " << c.camera;
-    EXPECT_TRUE(has(std::string("Arrow points at: ") + c.arrow)) << c.seconds << " s, " << c.arrow;
+    EXPECT_TRUE(has(std::string("Live camera: ") + c.camera)) << c.seconds << " s, " << c.camera << ", intro " << c.intro;
+    EXPECT_TRUE(has(std::string("Arrow points at: ") + c.arrow)) << c.seconds << " s, " << c.arrow << ", intro " << c.intro;
   }
 }
 
@@ -361,6 +369,28 @@ TEST_F(SampleGameTest, ARunOnARefusedDataFileNamesItAndExitsWithItsOwnStatus) {
   EXPECT_EQ(result.exitCode, app::kExitDataRefused);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Scenes/Level1: objects[1].position[1]: expected a number"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "1 data file read was refused in this run"));
+}
+
+// The tutorial's route (README): bricks from the heap to the first floor, then waiting
+// while the first visitor comes, stays and leaves. "Intro" and "Visitor" pass and are
+// stored; the next run starts without them.
+TEST_F(SampleGameTest, TheTutorialRoutePassesIntroAndVisitorAndTheNextRunStartsWithoutThem) {
+  const std::string later = "running Upgrades at upgradesShown, Elevator at elevatorRide";
+  auto stored = [&] {
+    std::ifstream file(dataDir / "TutorialSavesAlias.save");
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  app::GameOptions options = Options(0);
+  options.seconds = 25;
+  options.route = {app::RouteStep::Point(-6, 4, 1.5), app::RouteStep::Point(-2, 6, 1.5), app::RouteStep::Point(-2, 2, 30)};
+  app::RunResult first = Run(options);
+  EXPECT_TRUE(Says(first, "Tutorial: passed Intro, Visitor; " + later));
+  EXPECT_TRUE(Says(first, "Level progress: \"Level 1\", \"33%\""));
+  EXPECT_NE(stored().find(R"(\"$values\":[\"Intro\",\"Visitor\"])"), std::string::npos) << stored();
+
+  app::RunResult next = Run(Options(30));
+  EXPECT_TRUE(Says(next, "Tutorial: passed Intro, Visitor; " + later));
+  EXPECT_EQ(Count("TutorialSavesAlias.save saved"), 0u);
 }
 
 }  // namespace

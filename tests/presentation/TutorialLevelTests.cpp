@@ -153,6 +153,7 @@ TEST(LevelProgressTextTest, TheProgressReadsAsARoundedPercentageWithHalvesToEven
 }
 
 TEST(LevelProgressViewTest, TheViewFollowsEachLevelsControllerAndRewritesTheLevelFromItsTemplate) {
+  presentation::RegisterTypes();
   HotelWorld world("progress");
   world.Settle();
   Hotel& first = world.MakeHotel(8, 20.0f, "first");
