@@ -106,5 +106,51 @@ TEST(PlayedThrough, FromAnEmptyFolderLevelOneAndLevelTwoArePlayedWithTheirRoutes
       << "the first level's route buys an upgrade: " << saved.Text();
 }
 
+// Every sample level, started on its own as the saves of a player who reached it would
+// start it, is played by its route until the next level has loaded. The numbers past
+// the basic levels play the loop levels.
+struct SampleLevel {
+  int number;
+  const char* route;
+};
+void PrintTo(const SampleLevel& level, std::ostream* out) { *out << "level " << level.number << " " << level.route; }
+
+class EachSampleLevel : public testing::TestWithParam<SampleLevel> {};
+
+TEST_P(EachSampleLevel, ItsRoutePlaysItToTheNextLevel) {
+  const SampleLevel level = GetParam();
+  TempFolder data("hotel-proof-level");
+  std::ofstream(data.path() / "LevelsSavesAlias.save")
+      << Json{{"Levels", Json{{"$type", "List[[Int32]]"}, {"$values", {level.number, level.number}}}.dump()}}.dump();
+  GameRun run = RunHotel(data, {"--route-file", (kRoutes / (std::string(level.route) + ".txt")).string(), "--seconds",
+                                "150"});
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(run.Complaints(), std::vector<std::string>{});
+  EXPECT_NE(run.SummaryLine("Route steps done").find("(done)"), std::string::npos) << run.log;
+  Progress saved = ReadProgress(data);
+  EXPECT_EQ(saved.level, level.number + 1) << run.log;
+  EXPECT_EQ(saved.available, level.number + 1);
+  EXPECT_TRUE(run.Printed("Analytics: level completed"));
+  // Cars brought visitors who stayed and paid, and the money the level paid is in the saves.
+  std::optional<long long> served = NumberAfter(run.SummaryLine("Vehicles sent"), "visitors served: ");
+  ASSERT_TRUE(served) << run.log;
+  EXPECT_GT(*served, 0);
+  std::string money = run.SummaryLine("Money this run");
+  std::optional<long long> start = NumberAfter(money, "Money this run: ");
+  std::optional<long long> gained = NumberAfter(money, "at the start, ");
+  std::optional<long long> spent = NumberAfter(money, "earned, ");
+  ASSERT_TRUE(start && gained && spent && saved.money) << money;
+  EXPECT_GT(*gained, 0);
+  EXPECT_EQ(*saved.money, *start + *gained - *spent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Proofs, EachSampleLevel,
+                         testing::Values(SampleLevel{1, "Level1"}, SampleLevel{3, "Level3"},
+                                         SampleLevel{4, "LoopLevel1"}, SampleLevel{5, "LoopLevel2"},
+                                         SampleLevel{6, "LoopLevel1"}),
+                         [](const testing::TestParamInfo<SampleLevel>& info) {
+                           return "Level" + std::to_string(info.param.number) + "_" + info.param.route;
+                         });
+
 }  // namespace
 }  // namespace proofs
