@@ -224,6 +224,21 @@ void LevelProgressLines(const SummaryContext& context, Lines& lines) {
   lines.push_back(fmt::format("Level progress: \"{}\", \"{}\"", level ? level->Text() : "", progress ? progress->Text() : ""));
 }
 
+// The floors' stay rings that show now, with what is left of their fill.
+void StayRingLines(const SummaryContext& context, Lines& lines) {
+  std::vector<presentation::OccupieFloorTimeView*> views = AllOf<presentation::OccupieFloorTimeView>(context);
+  if (views.empty()) return;
+  std::string shown;
+  for (presentation::OccupieFloorTimeView* view : views) {
+    const engine::GameObject* container = view->_container.Get();
+    if (!container || !container->ActiveInHierarchy()) continue;
+    const engine::ui::Image* ring = view->_recoverFillImage.Get();
+    shown += fmt::format("{}{} {}", shown.empty() ? "" : ", ", view->GetGameObject().Name(),
+                         engine::TwoDecimalsText(ring ? ring->FillAmount() : 0.0f));
+  }
+  lines.push_back("Stay rings shown: " + (shown.empty() ? std::string("none") : shown));
+}
+
 // The base scene's music: its clip and whether it plays.
 void MusicLines(const SummaryContext& context, Lines& lines) {
   engine::GameObject* music = context.world.FindObject("Music");
@@ -287,6 +302,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   QuestLines(context, lines);
   TutorialLines(context, lines);
   LevelProgressLines(context, lines);
+  StayRingLines(context, lines);
   MusicLines(context, lines);
   PlayerAnimatorLines(context, lines);
   RouteLines(context, lines);

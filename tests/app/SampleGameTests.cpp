@@ -393,4 +393,39 @@ TEST_F(SampleGameTest, TheTutorialRoutePassesIntroAndVisitorAndTheNextRunStartsW
   EXPECT_EQ(Count("TutorialSavesAlias.save saved"), 0u);
 }
 
+// Mid-stay on the same route: "Visitor" waits for the room and the first floor's ring
+// shows what is left of the stay.
+TEST_F(SampleGameTest, WhileTheFirstVisitorStaysTheFloorsRingCountsDown) {
+  app::GameOptions options = Options(0);
+  options.seconds = 17;
+  options.route = {app::RouteStep::Point(-6, 4, 1.5), app::RouteStep::Point(-2, 6, 1.5), app::RouteStep::Point(-2, 2, 30)};
+  app::RunResult run = Run(options);
+  EXPECT_TRUE(Says(run, "Tutorial: passed Intro; running Visitor at roomDone, Upgrades at upgradesShown, Elevator at "
+                        "elevatorRide"));
+  auto ring = std::find_if(run.summary.begin(), run.summary.end(),
+                           [](const std::string& line) { return line.starts_with("Stay rings shown: "); });
+  ASSERT_NE(ring, run.summary.end());
+  EXPECT_TRUE(ring->starts_with("Stay rings shown: Floor1Timer 0.")) << *ring;
+  EXPECT_EQ(ring->find(','), std::string::npos) << *ring;
+}
+
+// "Upgrades" moves on when the screen shows and passes on a tap on any buy button.
+TEST_F(SampleGameTest, TheUpgradesSequencePassesOnABuyButtonOnly) {
+  const std::vector<std::pair<std::vector<app::RouteStep>, const char*>> cases = {
+      {{app::RouteStep::Point(4, -4, 2)}, "Tutorial: passed none; running Intro at takeBricks, Visitor at floorReady, "
+                                          "Upgrades at upgradeBought, Elevator at elevatorRide"},
+      {{app::RouteStep::Point(4, -4, 0.5), app::RouteStep::Tap("BuyCapacity"), app::RouteStep::Tap("CloseUpgrades")},
+       "Tutorial: passed Upgrades; running Intro at takeBricks, Visitor at floorReady, Elevator at elevatorRide"},
+  };
+  for (const auto& [route, tutorial] : cases) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    app::GameOptions options = Options(0);
+    options.seconds = 12;
+    options.route = route;
+    app::RunResult run = Run(options);
+    EXPECT_TRUE(Says(run, tutorial)) << tutorial;
+  }
+}
+
 }  // namespace
