@@ -136,7 +136,7 @@ class FakeDestination : public IDestination {
  public:
   FakeDestination(std::string key, Transform* target) : key_(std::move(key)), target_(target) {}
   Transform* GetDestinationTarget() const override { return target_.Get(); }
-  const std::string& GetDestinationKey() const override { return key_; }
+  const std::string& DestinationKey() const override { return key_; }
 
  private:
   std::string key_;
@@ -189,6 +189,7 @@ TEST_F(DestinationsTest, TargetsRegisterAFrameAfterEnablingAndOnlyTheStaticOneOn
   world.Step();
   ASSERT_EQ(manager->Destinations("Spot").size(), 1u);
   EXPECT_EQ(manager->Destinations("Spot")[0]->GetDestinationTarget(), &plain.GetTransform());
+  EXPECT_EQ(manager->Destinations("Spot")[0]->DestinationKey(), "Spot");
 
   auto& bare = Injected<StaticDestinationTarget>("Bare");
   bare._destinationKey = "Heap";

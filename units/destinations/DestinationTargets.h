@@ -31,7 +31,7 @@ class DestinationTarget : public engine::Component, public virtual IDestination 
   void Construct(std::shared_ptr<DestinationsManager> destinationsManager);
 
   engine::Transform* GetDestinationTarget() const override;
-  const std::string& GetDestinationKey() const override { return _destinationKey; }
+  const std::string& DestinationKey() const override { return _destinationKey; }
 
   void Serialize(engine::Archive& archive) override;
 

@@ -27,13 +27,13 @@ void DestinationsManager::Construct(
 }
 
 void DestinationsManager::RegisterDestination(IDestination* destination) {
-  if (!destination || destination->GetDestinationKey().empty()) return;
-  _destinations[destination->GetDestinationKey()].emplace_back(destination);
+  if (!destination || destination->DestinationKey().empty()) return;
+  _destinations[destination->DestinationKey()].emplace_back(destination);
 }
 
 void DestinationsManager::UnregisterDestination(IDestination* destination) {
   if (!destination) return;
-  auto list = _destinations.find(destination->GetDestinationKey());
+  auto list = _destinations.find(destination->DestinationKey());
   if (list == _destinations.end()) return;
   auto& entries = list->second;
   auto found = std::find_if(entries.begin(), entries.end(), [&](const Ref<IDestination>& d) { return d.Get() == destination; });

@@ -8,13 +8,14 @@ namespace units {
 
 // A place in a level the player may be sent to, registered under a key.
 //
-// The accessors carry a Get prefix because the component `DestinationTarget`
-// implements them, and a C++ class cannot have a member of its own name.
+// The target's accessor carries a Get prefix because the component
+// `DestinationTarget` implements it, and a C++ class cannot have a member of its own
+// name.
 class IDestination : public virtual engine::Trackable {
  public:
   // Where a pointer should point.
   virtual engine::Transform* GetDestinationTarget() const = 0;
-  virtual const std::string& GetDestinationKey() const = 0;
+  virtual const std::string& DestinationKey() const = 0;
 };
 
 }  // namespace units
