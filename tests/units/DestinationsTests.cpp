@@ -312,6 +312,25 @@ TEST_F(DestinationsTest, APointingTimeShowsTheMarkerThatLongAndInterruptRemovesI
   EXPECT_TRUE(manager->Pointers().empty());
 }
 
+// Interrupted before its marker came (the first marker is made, not pooled): the
+// marker that comes later is not shown.
+TEST_F(DestinationsTest, AMarkerArrivingAfterTheInterruptIsNotShown) {
+  GameObject* a = Place("A", {1, 0, 0});
+  SetPointerToTransformBehaviour behaviour;
+  behaviour._destinationTarget = Ref<Transform>(&a->GetTransform());
+  scope->Inject(behaviour);
+  behaviour.Perform(implementor);
+  behaviour.Interrupt(implementor);
+  world.StepFrames(5);
+  EXPECT_EQ(behaviour.Pointer(), nullptr);
+  EXPECT_TRUE(manager->Pointers().empty());
+  // A perform after the interrupt shows its marker as usual.
+  behaviour.Perform(implementor);
+  world.StepFrames(5);
+  EXPECT_NE(behaviour.Pointer(), nullptr);
+  EXPECT_EQ(manager->Pointers().size(), 1u);
+}
+
 TEST_F(DestinationsTest, ASecondPerformReplacesTheFirstMarkerAndKeepsItsOwnTime) {
   GameObject* a = Place("A", {1, 0, 0});
   struct Case {

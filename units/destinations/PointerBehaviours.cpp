@@ -16,21 +16,22 @@ void PointerBehaviour::Perform(fundamentals::IImplementor&) {
   if (_pointer.Holds()) _destinationsManager->ResetPointerTarget(_pointer.Get());
   _pointer.Reset();
   Show(Ref<PointerBehaviour>(this), _destinationsManager, Request(*_destinationsManager), _pointingTime,
-       SkipsResetWithoutMarker())
+       SkipsResetWithoutMarker(), _interrupts)
       .Forget();
 }
 
 void PointerBehaviour::Interrupt(fundamentals::IImplementor&) {
+  ++_interrupts;
   if (_destinationsManager && _pointer.Holds()) _destinationsManager->ResetPointerTarget(_pointer.Get());
   _pointer.Reset();
 }
 
 engine::Task<void> PointerBehaviour::Show(Ref<PointerBehaviour> self, std::shared_ptr<DestinationsManager> manager,
                                           engine::Task<Ref<ObjectDestinationPointer>> request, float pointingTime,
-                                          bool skipWithoutMarker) {
+                                          bool skipWithoutMarker, unsigned interrupts) {
   const PointerLease<ObjectDestinationPointer> mine(co_await request);
   PointerBehaviour* owner = self.Get();
-  if (!owner) {
+  if (!owner || owner->_interrupts != interrupts) {
     manager->ResetPointerTarget(mine.Get());
     co_return;
   }

@@ -12,7 +12,8 @@
 //   forgets it only if it is still the one held. The destination form skips that wait
 //   when no marker came; the transform form waits and then finds nothing. With 0 or
 //   less the marker stays until Interrupt, the next Perform or the level unload.
-// - Interrupt resets the marker held, if any.
+// - Interrupt resets the marker held, if any; a marker that arrives later for a perform
+//   made before the interrupt is reset at once.
 // - The wait runs detached, holding only refs: a behaviour destroyed meanwhile is left
 //   alone, and a marker arriving for it is reset.
 #include <memory>
@@ -46,9 +47,11 @@ class PointerBehaviour : public fundamentals::IBehaviour {
  private:
   static engine::Task<void> Show(engine::Ref<PointerBehaviour> self, std::shared_ptr<DestinationsManager> manager,
                                  engine::Task<engine::Ref<ObjectDestinationPointer>> request, float pointingTime,
-                                 bool skipWithoutMarker);
+                                 bool skipWithoutMarker, unsigned interrupts);
 
   PointerLease<ObjectDestinationPointer> _pointer;
+  // Counts the interrupts, so that a marker still on its way when one came is reset.
+  unsigned _interrupts = 0;
 };
 
 class SetPointerToDestinationBehaviour : public PointerBehaviour {
