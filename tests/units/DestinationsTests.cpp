@@ -220,6 +220,23 @@ TEST_F(DestinationsTest, TargetsRegisterAFrameAfterEnablingAndOnlyTheStaticOneOn
   EXPECT_TRUE(manager->Destinations("Spot").empty());
 }
 
+// Disabled and enabled again before its first marker came: one marker, and none once
+// it is disabled.
+TEST_F(DestinationsTest, AStaticTargetEnabledTwiceWhileItsMarkerComesShowsOneMarker) {
+  GameObject* anchor = Place("Anchor", {-6, 1.5f, 4});
+  auto& marked = Injected<StaticDestinationTarget>("Heap");
+  marked._destinationKey = "Heap";
+  marked._destinationTarget = Ref<Transform>(&anchor->GetTransform());
+  Enable();
+  marked.GetGameObject().SetActive(false);
+  marked.GetGameObject().SetActive(true);
+  world.StepFrames(5);
+  EXPECT_EQ(manager->Pointers().size(), 1u);
+  ASSERT_NE(marked.PointerInstance(), nullptr);
+  marked.GetGameObject().SetActive(false);
+  EXPECT_TRUE(manager->Pointers().empty());
+}
+
 // ---------------------------------------------------------------- SetPointerTarget
 
 TEST_F(DestinationsTest, ASetHandlerSeesThePointerPlacedAndListedAndMissingPiecesGiveNullQuietly) {

@@ -48,16 +48,16 @@ void DestinationTarget::Serialize(engine::Archive& archive) {
 void StaticDestinationTarget::OnEnable() {
   DestinationTarget::OnEnable();
   if (!_destinationsManager || !_destinationTarget) return;
-  ShowMarker(Ref<StaticDestinationTarget>(this), _destinationsManager, _destinationTarget).Forget();
+  ShowMarker(Ref<StaticDestinationTarget>(this), _destinationsManager, _destinationTarget, _disables).Forget();
 }
 
 engine::Task<void> StaticDestinationTarget::ShowMarker(Ref<StaticDestinationTarget> self,
                                                        std::shared_ptr<DestinationsManager> manager,
-                                                       Ref<Transform> target) {
+                                                       Ref<Transform> target, unsigned disables) {
   engine::Task<Ref<ObjectDestinationPointer>> pending = manager->SetPointerTarget<ObjectDestinationPointer>(target);
   Ref<ObjectDestinationPointer> marker = co_await pending;
   StaticDestinationTarget* owner = self.Get();
-  if (!owner || !owner->IsActiveAndEnabled()) {
+  if (!owner || !owner->IsActiveAndEnabled() || owner->_disables != disables) {
     manager->ResetPointerTarget(marker.Get());
     co_return;
   }
@@ -65,6 +65,7 @@ engine::Task<void> StaticDestinationTarget::ShowMarker(Ref<StaticDestinationTarg
 }
 
 void StaticDestinationTarget::OnDisable() {
+  ++_disables;
   DestinationTarget::OnDisable();
   if (_destinationsManager && _pointerInstance.Holds()) _destinationsManager->ResetPointerTarget(_pointerInstance.Get());
   _pointerInstance.Reset();

@@ -10,7 +10,8 @@
 // - StaticDestinationTarget also asks, when enabled and without waiting, for an object
 //   marker on `_destinationTarget` itself (no marker without one, nor before the
 //   manager has been handed over). A marker that arrives once the component is no
-//   longer enabled and active is reset at once; disabling resets the marker it holds.
+//   longer enabled and active, or was disabled since it asked, is reset at once;
+//   disabling resets the marker it holds.
 // - DestinationTester, when enabled, logs "Target doesn't exist!" when its key has no
 //   destination, else asks for the arrow toward the closest one; disabling resets it.
 #include <memory>
@@ -61,9 +62,11 @@ class StaticDestinationTarget : public DestinationTarget {
  private:
   static engine::Task<void> ShowMarker(engine::Ref<StaticDestinationTarget> self,
                                        std::shared_ptr<DestinationsManager> manager,
-                                       engine::Ref<engine::Transform> target);
+                                       engine::Ref<engine::Transform> target, unsigned disables);
 
   PointerLease<ObjectDestinationPointer> _pointerInstance;
+  // Counts the disablings, so that a marker asked for before the last one is reset.
+  unsigned _disables = 0;
 };
 
 class DestinationTester : public engine::Component {
