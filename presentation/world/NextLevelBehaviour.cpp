@@ -47,9 +47,15 @@ void NextLevelBehaviour::Interplay(economy::IInterplayObject& interplayObject) {
 }
 
 engine::Task<void> NextLevelBehaviour::ShowScreen() {
+  const unsigned drops = _drops;
   engine::Task<engine::Ref<NextLevelScreen>> showing = _uiManager->ShowUiElement<NextLevelScreen>();
   engine::Ref<NextLevelScreen> screen = co_await showing;
   if (!screen) co_return;
+  if (drops != _drops) {
+    // The player left the area (or the level went) while the screen was on its way.
+    _uiManager->HideUiElement(engine::Ref<UiElement>(screen.Get()));
+    co_return;
+  }
   if (NextLevelScreen* held = _nextLevelScreen.Get())
     held->OnLoadLevelRequested.Unsubscribe<&NextLevelBehaviour::HandleLoadLevelRequested>(this);
   _nextLevelScreen = screen;
@@ -61,6 +67,7 @@ void NextLevelBehaviour::Break(economy::IInterplayObject& interplayObject) {
 }
 
 void NextLevelBehaviour::DropScreen() {
+  ++_drops;
   NextLevelScreen* screen = _nextLevelScreen.Get();
   _nextLevelScreen = {};
   if (!screen) return;

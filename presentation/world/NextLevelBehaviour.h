@@ -9,7 +9,8 @@
 //   LevelUnloadingEvent subscription for its own lifetime; the unloading only drops
 //   and hides a held screen.
 // - Each Interplay with a NextLevelSpace shows a new screen (a trigger provider calls
-//   it once per entry) and holds it once it is there; Break hides the held one.
+//   it once per entry) and holds it once it is there; Break hides the held one. A
+//   screen that comes after a Break or an unloading is hidden at once.
 // - The button: the level is raised; when that is refused (no next level, or a change
 //   already running) nothing else happens and the level's saves stay. Otherwise the
 //   held controller cleans the level's saves, the level-completed report goes out and
@@ -57,6 +58,8 @@ class NextLevelBehaviour : public economy::InterplayBehaviour {
   engine::Ref<gameplay::LevelController> _levelController;
   std::shared_ptr<UiManager> _uiManager;
   engine::Ref<NextLevelScreen> _nextLevelScreen;
+  // Counts the leavings and unloadings, so that a screen still on its way is hidden.
+  unsigned _drops = 0;
   engine::RoutineSet _routines;
 };
 

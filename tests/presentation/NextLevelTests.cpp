@@ -96,6 +96,18 @@ TEST_F(NextLevel, EnteringTheAreaShowsANewScreenAndLeavingItHidesIt) {
   EXPECT_TRUE(calls.empty());
 }
 
+// Left before the first screen came (it is made, not pooled): it is not left open.
+TEST_F(NextLevel, LeavingTheAreaBeforeTheScreenComesLeavesNoScreenOpen) {
+  EnterLevel();
+  auto ui = world.level->scope->Resolve<presentation::UiManager>();
+  behaviour->Interplay(*space);
+  behaviour->Break(*space);
+  world.Step(10);
+  EXPECT_FALSE(behaviour->Screen());
+  EXPECT_FALSE(ui->ContainsUiElement<NextLevelScreen>());
+  ASSERT_NE(ShowScreen(), nullptr) << "entering again shows one";
+}
+
 TEST_F(NextLevel, ThePressRaisesTheLevelCleansItsSavesReportsAndUnloadsInThatOrder) {
   gameplay::LevelController& first = EnterLevel();
   engine::AnalyticsCapture capture;
