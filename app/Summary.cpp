@@ -25,6 +25,7 @@
 #include "presentation/views/ItemViews.h"
 #include "presentation/quests/QuestsManager.h"
 #include "presentation/tutorial/TutorialManager.h"
+#include "presentation/ui/TextMeshProTyper.h"
 #include "presentation/views/LevelViews.h"
 #include "units/destinations/DestinationsManager.h"
 #include "units/units/Unit.h"
@@ -239,6 +240,21 @@ void StayRingLines(const SummaryContext& context, Lines& lines) {
   lines.push_back("Stay rings shown: " + (shown.empty() ? std::string("none") : shown));
 }
 
+// Each typed label: its text and how much of it shows, or that it is hidden.
+void TypedLabelLines(const SummaryContext& context, Lines& lines) {
+  for (presentation::TextMeshProTyper* typer : AllOf<presentation::TextMeshProTyper>(context)) {
+    const engine::ui::TextLabel* label = typer->TextComponent().Get();
+    if (!label) continue;
+    const std::string name = typer->GetGameObject().Name();
+    if (!label->GetGameObject().ActiveInHierarchy()) {
+      lines.push_back(fmt::format("Typed label {}: hidden", name));
+      continue;
+    }
+    lines.push_back(fmt::format("Typed label {}: \"{}\", {} of {} shown", name, label->Text(),
+                                label->VisibleCharacterCount(), label->CharacterCount()));
+  }
+}
+
 // The base scene's music: its clip and whether it plays.
 void MusicLines(const SummaryContext& context, Lines& lines) {
   engine::GameObject* music = context.world.FindObject("Music");
@@ -303,6 +319,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   TutorialLines(context, lines);
   LevelProgressLines(context, lines);
   StayRingLines(context, lines);
+  TypedLabelLines(context, lines);
   MusicLines(context, lines);
   PlayerAnimatorLines(context, lines);
   RouteLines(context, lines);

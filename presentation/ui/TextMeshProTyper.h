@@ -23,6 +23,7 @@ class TextMeshProTyper : public engine::Component {
   void StartTyping();
   void SkipTyping();
   bool IsTyping() const { return _isTyping; }
+  const engine::Ref<engine::ui::TextLabel>& TextComponent() const { return _textComponent; }
 
   void SetText(engine::Ref<engine::ui::TextLabel> label, float typeDelay) {
     _textComponent = std::move(label);

@@ -409,6 +409,29 @@ TEST_F(SampleGameTest, WhileTheFirstVisitorStaysTheFloorsRingCountsDown) {
   EXPECT_EQ(ring->find(','), std::string::npos) << *ring;
 }
 
+// The tutorial's hint types each step's text as the step starts: the greeting while
+// "Intro" waits 2 s, then the step for the first floor's text after the bricks.
+TEST_F(SampleGameTest, TheHintTypesEachStepsTextAsTheStepStarts) {
+  const std::vector<std::pair<double, std::string>> cases = {{2.5, "Welcome to your hotel! Let's build it."},
+                                                             {3.5, "Bring them to the first floor"}};
+  for (const auto& [seconds, text] : cases) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    app::GameOptions options = Options(0);
+    options.seconds = seconds;
+    options.route = {app::RouteStep::Point(-6, 4, 1.5), app::RouteStep::Point(-2, 6, 1.5)};
+    app::RunResult run = Run(options);
+    const std::string prefix = "Typed label Hint: \"" + text + "\", ";
+    auto line = std::find_if(run.summary.begin(), run.summary.end(),
+                             [&](const std::string& l) { return l.starts_with(prefix); });
+    ASSERT_NE(line, run.summary.end()) << seconds << " s";
+    int shown = 0, count = 0;
+    ASSERT_EQ(std::sscanf(line->c_str() + prefix.size(), "%d of %d shown", &shown, &count), 2) << *line;
+    EXPECT_GT(shown, 0) << *line;
+    EXPECT_LT(shown, count) << *line;
+  }
+}
+
 // "Upgrades" moves on when the screen shows and passes on a tap on any buy button.
 TEST_F(SampleGameTest, TheUpgradesSequencePassesOnABuyButtonOnly) {
   const std::vector<std::pair<std::vector<app::RouteStep>, const char*>> cases = {
