@@ -103,7 +103,14 @@ void Elevator::HandleInteractionStopped() {
 void Elevator::HandleHotelDiscovered(IDiscoverable&) {
   // A cabin on its way down, or one with its rider still aboard, waits for the rider to
   // step off at the bottom.
-  if (HeadsToStart() && !IsMoving() && !_rider) Retire();
+  if (HeadsToStart() && !IsMoving() && !RiderAboard()) Retire();
+}
+
+bool Elevator::RiderAboard() {
+  // A rider who left the zone during the ride raised no step-off: it is aboard only
+  // while it stands in the cabin box.
+  GameObject* rider = _rider.Get();
+  return rider && _bounds.Contains(rider->GetTransform().Position() - GetTransform().Position());
 }
 
 void Elevator::HandleLevelUnloading(const fundamentals::LevelUnloadingEvent&) { LetRiderOff(); }

@@ -13,8 +13,8 @@
 //   alone. Leaving while the cabin stands lets the rider off.
 // - The elevator retires (CompletedEffectAttribute under EffectsTag, then its object
 //   deactivated for good) once its hotel is built and the cabin stands at the start
-//   without a rider: at once when the hotel is built so, otherwise when the rider
-//   steps off there. A hotel already built when the elevator is enabled deactivates it.
+//   without a rider in its box: at once when the hotel is built so, otherwise when the
+//   rider steps off there. A hotel already built when the elevator is enabled deactivates it.
 // - A rider is let off before the elevator goes inactive, when it is disabled and at
 //   LevelUnloadingEvent; being let off puts the rider back into the scene it came
 //   from (riding made it part of the level's scene), so it does not go with the level.
@@ -70,6 +70,7 @@ class Elevator : public fundamentals::AttributableMonoBehaviour {
  private:
   void HandleHotelDiscovered(IDiscoverable& hotel);
   bool HotelBuilt() const;
+  bool RiderAboard();
   void Board(engine::GameObject& rider);
   void LetRiderOff();
   void Retire();

@@ -254,6 +254,27 @@ TEST(ElevatorTest, ItRetiresOnceTheHotelIsBuiltAndTheCabinStandsEmptyAtTheBottom
   }
 }
 
+// A rider who leaves the zone during the ride but stays in the box rides on; once it has
+// walked out of the box after the ride, the cabin standing at the bottom is empty.
+TEST(ElevatorTest, ARiderWhoLeftTheZoneDuringTheRideAndWalkedOffDoesNotKeepItFromRetiring) {
+  Rig rig;
+  rig.Build();
+  rig.Board();
+  rig.Arrive();
+  rig.StandAt({1.2f, 0.5f, 0});
+  rig.ExpectOff();
+  rig.Board();
+  rig.level.StepUntil([&] { return rig.elevator->IsMoving(); }, 10);
+  rig.rider->GetTransform().SetPosition(rig.CabinAt() + Vector3(1.2f, 0.5f, 0));
+  rig.level.World().StepFrames(2);
+  rig.Arrive();
+  ExpectNear(rig.CabinAt(), rig.start->Position());
+  rig.StandAt({5, 0, 0});  // no zone event: it left the zone during the ride
+  rig.hotel->Discover();
+  EXPECT_TRUE(rig.Retired());
+  rig.ExpectOff();
+}
+
 TEST(ElevatorTest, AHotelBuiltBeforeTheElevatorIsEnabledDeactivatesIt) {
   Rig rig;
   rig.hotel->Discover();
