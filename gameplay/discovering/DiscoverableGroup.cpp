@@ -249,7 +249,9 @@ Task<void> DiscoveringFloorZoneBehaviour::Execute(Ref<economy::IItemProvider> pr
     if (engine::Animator* a = animator.Get(); a && !animationKey.empty()) a->SetTrigger(animationKey);
     auto arrived = [providerRef, requestId, part, freePart, carrier, visual] {
       economy::IItemProvider* p = providerRef.Get();
-      if (p && part) {
+      // A part built meanwhile (offered again when the group was enabled anew) keeps
+      // the item with the provider.
+      if (p && part && !part->IsDiscovered()) {
         if (economy::ItemPtr stack = p->CompleteProviding(requestId))
           part->Discover();
         else

@@ -69,7 +69,8 @@ class DiscoverableGroup : public DiscoverableObject, public virtual economy::IIn
 //   nothing is requested and the delay restarts.
 // - The part is built when the item lands and the provider handed out a stack; a
 //   flight that lands without a stack, ends early, or never starts (no carrier or
-//   model) cancels the request and frees the part again.
+//   model) cancels the request and frees the part again. An item landing on a part
+//   already built is not taken from the provider.
 // - The carrier contract and the model contract are queued for release at each use:
 //   the builder outlives the levels.
 class DiscoveringFloorZoneBehaviour : public economy::InterplayBehaviour {

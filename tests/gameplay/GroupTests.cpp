@@ -285,4 +285,28 @@ TEST_F(Groups, AFlightThatEndsEarlyOrLandsWithoutAStackGivesTheBrickAndThePartBa
   }
 }
 
+// Enabled anew, the group offers a reserved part again; when a second item flies to it,
+// the one landing on the part already built stays in the backpack.
+TEST_F(Groups, AnItemLandingOnAPartAlreadyBuiltKeepsItsBrick) {
+  DiscoverableGroup& group = MakeGroup({{0, 0, 0}, {1, 0, 0}});
+  auto& backpack = Builder(2, 1.0f);
+  auto zone = Zone(backpack);
+  level->World().StepFrames(10);
+  zone->Execute(zone->_provider, Ref<DiscoverableGroup>(&group)).Forget();
+  level->StepUntil([&] { return FlyingCarrier() != nullptr; }, 30);
+  group.SetEnabled(false);
+  group.SetEnabled(true);
+  ASSERT_EQ(group.AviableDiscoverablesAmount(), 2);
+  level->World().StepSeconds(0.15f);
+  ASSERT_FALSE(Part(group, 0).IsDiscovered()) << "the first item is still in the air";
+  zone->Execute(zone->_provider, Ref<DiscoverableGroup>(&group)).Forget();
+  ASSERT_EQ(requestTimes.size(), 2u);
+  level->World().StepSeconds(2);
+  EXPECT_TRUE(Part(group, 0).IsDiscovered());
+  EXPECT_FALSE(Part(group, 1).IsDiscovered());
+  EXPECT_TRUE(backpack.ProvidingRequests().empty());
+  EXPECT_EQ(backpack.GetItemAmount("Bricks"), 1);
+  EXPECT_EQ(group.AviableDiscoverablesAmount(), 1);
+}
+
 }  // namespace
