@@ -27,6 +27,7 @@ void ShowPlayerUpgradesBehaviour::Interplay(economy::IInterplayObject& interplay
 Task<void> ShowPlayerUpgradesBehaviour::ShowScreen() {
   if (!_uiManager) co_return;
   Ref<ShowPlayerUpgradesBehaviour> self(this);
+  const unsigned breaks = _breaks;
   _spawningScreen = true;
   Ref<PlayerUpgradesScreen> screen;
   try {
@@ -37,6 +38,11 @@ Task<void> ShowPlayerUpgradesBehaviour::ShowScreen() {
   }
   if (!self) co_return;
   _spawningScreen = false;
+  if (breaks != _breaks) {
+    // The player left the table while the screen was on its way.
+    if (screen) _uiManager->HideUiElement(Ref<UiElement>(screen.Get()));
+    co_return;
+  }
   _upgradesScreen = screen;
   if (PlayerUpgradesScreen* shown = screen.Get()) {
     shown->Initialize(_playerAttributable, _backpackAttributable);
@@ -53,8 +59,9 @@ void ShowPlayerUpgradesBehaviour::HandleHidding() {
 }
 
 void ShowPlayerUpgradesBehaviour::Break(economy::IInterplayObject& interplayObject) {
-  if (!dynamic_cast<economy::UpgradesTable*>(&interplayObject) || !_upgradesScreen) return;
-  HandleHidding();
+  if (!dynamic_cast<economy::UpgradesTable*>(&interplayObject)) return;
+  ++_breaks;
+  if (_upgradesScreen) HandleHidding();
 }
 
 void ShowPlayerUpgradesBehaviour::Serialize(engine::Archive& archive) {

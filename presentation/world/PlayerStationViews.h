@@ -22,8 +22,9 @@ namespace presentation {
 
 // Held by a trigger-fed interplay controller of the player: meeting an UpgradesTable
 // shows the upgrades screen and initializes it with the player and its backpack;
-// leaving the table, or the screen's own OnHide, hides it. While a screen is being
-// shown or is up, further meetings do nothing, so one screen is held at a time.
+// leaving the table, or the screen's own OnHide, hides it; a screen that arrives after
+// the player left is hidden at once. While a screen is being shown or is up, further
+// meetings do nothing, so one screen is held at a time.
 class ShowPlayerUpgradesBehaviour : public economy::InterplayBehaviour {
  public:
   void Construct(std::shared_ptr<UiManager> uiManager);
@@ -45,6 +46,8 @@ class ShowPlayerUpgradesBehaviour : public economy::InterplayBehaviour {
   std::shared_ptr<UiManager> _uiManager;
   engine::Ref<PlayerUpgradesScreen> _upgradesScreen;
   bool _spawningScreen = false;
+  // Leavings of the table so far, so that a show outlived by one is dropped.
+  unsigned _breaks = 0;
 };
 
 // A pop-up (a ReceivedItemView) for each receipt of its receivers, placed at the spawn

@@ -142,6 +142,25 @@ TEST_F(Stations, TheTableShowsOneScreenWhileThePlayerStaysAndLeavingHidesIt) {
   EXPECT_EQ(behaviour->Screen(), screen.Get()) << "taken from the pool again";
 }
 
+// The player walks past the table before the screen has come: it is hidden as it
+// arrives, and the next visit shows it.
+TEST_F(Stations, AScreenArrivingAfterThePlayerLeftTheTableIsHidden) {
+  Ref<presentation::UiElement> arrived;
+  ui->OnUiElementDisplayed.Subscribe([&](presentation::UiElement& element) { arrived = Ref<presentation::UiElement>(&element); });
+  behaviour->Interplay(*table);
+  ASSERT_TRUE(behaviour->IsSpawningScreen());
+  behaviour->Break(*table);
+  Step(5);
+  ASSERT_TRUE(arrived);
+  EXPECT_FALSE(arrived->GetGameObject().ActiveInHierarchy());
+  EXPECT_EQ(behaviour->Screen(), nullptr);
+  EXPECT_FALSE(behaviour->IsSpawningScreen());
+  behaviour->Interplay(*table);
+  Step(5);
+  ASSERT_NE(behaviour->Screen(), nullptr);
+  EXPECT_TRUE(behaviour->Screen()->GetGameObject().ActiveInHierarchy());
+}
+
 // The close button hides the screen once, without its hide animation; the player
 // still at the table does not get it back until it comes again.
 TEST_F(Stations, TheCloseButtonHidesTheScreenOnce) {
