@@ -2,778 +2,105 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace units {
 namespace {
 
-// The game's action asset: one map "Basic" with ten finger actions, each bound to a
-// "Pointer" composite over one finger of the touchscreen (and, for "Touch #1", the
-// mouse in the "Keyboard&Mouse" group), and five control schemes.
-constexpr std::string_view kAssetJson = R"json({
-    "name": "TouchControls",
-    "maps": [
-        {
-            "name": "Basic",
-            "id": "map-basic",
-            "actions": [
-                {
-                    "name": "Touch #1",
-                    "type": "Value",
-                    "id": "action-touch-1",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #2",
-                    "type": "Value",
-                    "id": "action-touch-2",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #3",
-                    "type": "Value",
-                    "id": "action-touch-3",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #4",
-                    "type": "Value",
-                    "id": "action-touch-4",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #5",
-                    "type": "Value",
-                    "id": "action-touch-5",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #6",
-                    "type": "Value",
-                    "id": "action-touch-6",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #7",
-                    "type": "Value",
-                    "id": "action-touch-7",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #8",
-                    "type": "Value",
-                    "id": "action-touch-8",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #9",
-                    "type": "Value",
-                    "id": "action-touch-9",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "Touch #10",
-                    "type": "Value",
-                    "id": "action-touch-10",
-                    "expectedControlType": "",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                }
-            ],
-            "bindings": [
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-1",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #1",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-1-contact",
-                    "path": "<Touchscreen>/touch0/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #1",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-1-position",
-                    "path": "<Touchscreen>/touch0/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #1",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-1-delta",
-                    "path": "<Touchscreen>/touch0/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #1",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-1-pressure",
-                    "path": "<Touchscreen>/touch0/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #1",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-1-mouse-contact",
-                    "path": "<Mouse>/leftButton",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "Keyboard&Mouse",
-                    "action": "Touch #1",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-1-mouse-position",
-                    "path": "<Mouse>/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "Keyboard&Mouse",
-                    "action": "Touch #1",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-1-mouse-delta",
-                    "path": "<Mouse>/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "Keyboard&Mouse",
-                    "action": "Touch #1",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-1-mouse-pressure",
-                    "path": "<Mouse>/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "Keyboard&Mouse",
-                    "action": "Touch #1",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-2",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #2",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-2-contact",
-                    "path": "<Touchscreen>/touch1/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #2",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-2-position",
-                    "path": "<Touchscreen>/touch1/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #2",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-2-delta",
-                    "path": "<Touchscreen>/touch1/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #2",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-2-pressure",
-                    "path": "<Touchscreen>/touch1/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #2",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-3",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #3",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-3-contact",
-                    "path": "<Touchscreen>/touch2/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #3",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-3-position",
-                    "path": "<Touchscreen>/touch2/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #3",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-3-delta",
-                    "path": "<Touchscreen>/touch2/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #3",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-3-pressure",
-                    "path": "<Touchscreen>/touch2/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #3",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-4",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #4",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-4-contact",
-                    "path": "<Touchscreen>/touch3/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #4",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-4-position",
-                    "path": "<Touchscreen>/touch3/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #4",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-4-delta",
-                    "path": "<Touchscreen>/touch3/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #4",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-4-pressure",
-                    "path": "<Touchscreen>/touch3/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #4",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-5",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #5",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-5-contact",
-                    "path": "<Touchscreen>/touch4/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #5",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-5-position",
-                    "path": "<Touchscreen>/touch4/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #5",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-5-delta",
-                    "path": "<Touchscreen>/touch4/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #5",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-5-pressure",
-                    "path": "<Touchscreen>/touch4/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #5",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-6",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #6",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-6-contact",
-                    "path": "<Touchscreen>/touch5/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #6",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-6-position",
-                    "path": "<Touchscreen>/touch5/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #6",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-6-delta",
-                    "path": "<Touchscreen>/touch5/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #6",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-6-pressure",
-                    "path": "<Touchscreen>/touch5/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #6",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-7",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #7",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-7-contact",
-                    "path": "<Touchscreen>/touch6/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #7",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-7-position",
-                    "path": "<Touchscreen>/touch6/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #7",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-7-delta",
-                    "path": "<Touchscreen>/touch6/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #7",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-7-pressure",
-                    "path": "<Touchscreen>/touch6/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #7",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-8",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #8",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-8-contact",
-                    "path": "<Touchscreen>/touch7/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #8",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-8-position",
-                    "path": "<Touchscreen>/touch7/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #8",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-8-delta",
-                    "path": "<Touchscreen>/touch7/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #8",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-8-pressure",
-                    "path": "<Touchscreen>/touch7/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #8",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-9",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #9",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-9-contact",
-                    "path": "<Touchscreen>/touch8/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #9",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-9-position",
-                    "path": "<Touchscreen>/touch8/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #9",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-9-delta",
-                    "path": "<Touchscreen>/touch8/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #9",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-9-pressure",
-                    "path": "<Touchscreen>/touch8/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #9",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "Pointer",
-                    "id": "binding-touch-10",
-                    "path": "Pointer",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #10",
-                    "isComposite": true,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "contact",
-                    "id": "binding-touch-10-contact",
-                    "path": "<Touchscreen>/touch9/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #10",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "position",
-                    "id": "binding-touch-10-position",
-                    "path": "<Touchscreen>/touch9/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #10",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "delta",
-                    "id": "binding-touch-10-delta",
-                    "path": "<Touchscreen>/touch9/delta",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #10",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                },
-                {
-                    "name": "pressure",
-                    "id": "binding-touch-10-pressure",
-                    "path": "<Touchscreen>/touch9/pressure",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "",
-                    "action": "Touch #10",
-                    "isComposite": false,
-                    "isPartOfComposite": true
-                }
-            ]
-        }
-    ],
-    "controlSchemes": [
-        {
-            "name": "Keyboard&Mouse",
-            "bindingGroup": "Keyboard&Mouse",
-            "devices": [
-                {
-                    "devicePath": "<Keyboard>",
-                    "isOptional": false,
-                    "isOR": false
-                },
-                {
-                    "devicePath": "<Mouse>",
-                    "isOptional": false,
-                    "isOR": false
-                }
-            ]
-        },
-        {
-            "name": "Gamepad",
-            "bindingGroup": "Gamepad",
-            "devices": [
-                {
-                    "devicePath": "<Gamepad>",
-                    "isOptional": false,
-                    "isOR": false
-                }
-            ]
-        },
-        {
-            "name": "Touch",
-            "bindingGroup": "Touch",
-            "devices": [
-                {
-                    "devicePath": "<Touchscreen>",
-                    "isOptional": false,
-                    "isOR": false
-                }
-            ]
-        },
-        {
-            "name": "Joystick",
-            "bindingGroup": "Joystick",
-            "devices": [
-                {
-                    "devicePath": "<Joystick>",
-                    "isOptional": false,
-                    "isOR": false
-                }
-            ]
-        },
-        {
-            "name": "XR",
-            "bindingGroup": "XR",
-            "devices": [
-                {
-                    "devicePath": "<XRController>",
-                    "isOptional": false,
-                    "isOR": false
-                }
-            ]
-        }
-    ]
-})json";
+// One row of a finger action's bindings; '#' in the path stands for the finger's index.
+struct BindingRow {
+  std::string_view name;
+  std::string_view idSuffix;
+  std::string_view path;
+  std::string_view groups;
+  bool firstFingerOnly;
+};
+
+// A "Pointer" composite over one finger of the touchscreen; "Touch #1" also takes the
+// mouse in the "Keyboard&Mouse" group.
+constexpr BindingRow kPointerBindings[] = {
+    {"Pointer", "", "Pointer", "", false},
+    {"contact", "-contact", "<Touchscreen>/touch#/press", "", false},
+    {"position", "-position", "<Touchscreen>/touch#/position", "", false},
+    {"delta", "-delta", "<Touchscreen>/touch#/delta", "", false},
+    {"pressure", "-pressure", "<Touchscreen>/touch#/pressure", "", false},
+    {"contact", "-mouse-contact", "<Mouse>/leftButton", "Keyboard&Mouse", true},
+    {"position", "-mouse-position", "<Mouse>/position", "Keyboard&Mouse", true},
+    {"delta", "-mouse-delta", "<Mouse>/delta", "Keyboard&Mouse", true},
+    {"pressure", "-mouse-pressure", "<Mouse>/pressure", "Keyboard&Mouse", true},
+};
+
+struct SchemeRow {
+  std::string_view name;
+  std::vector<std::string_view> devices;
+};
+
+const SchemeRow kSchemes[] = {
+    {"Keyboard&Mouse", {"<Keyboard>", "<Mouse>"}},
+    {"Gamepad", {"<Gamepad>"}},
+    {"Touch", {"<Touchscreen>"}},
+    {"Joystick", {"<Joystick>"}},
+    {"XR", {"<XRController>"}},
+};
+
+std::string WithFinger(std::string_view path, int finger) {
+  std::string text(path);
+  if (auto at = text.find('#'); at != std::string::npos) text.replace(at, 1, std::to_string(finger));
+  return text;
+}
+
+// The game's action asset: one map "Basic" with ten finger actions and five control
+// schemes; keys keep the order of the asset file it stands for.
+std::string BuildAssetJson() {
+  using Json = nlohmann::ordered_json;
+  Json actions = Json::array();
+  Json bindings = Json::array();
+  for (int finger = 0; finger < TouchControls::kTouchCount; ++finger) {
+    const std::string number = std::to_string(finger + 1);
+    const std::string name = "Touch #" + number;
+    actions.push_back({{"name", name},
+                       {"type", "Value"},
+                       {"id", "action-touch-" + number},
+                       {"expectedControlType", ""},
+                       {"processors", ""},
+                       {"interactions", ""},
+                       {"initialStateCheck", true}});
+    for (const BindingRow& row : kPointerBindings) {
+      if (row.firstFingerOnly && finger != 0) continue;
+      const bool composite = row.idSuffix.empty();
+      bindings.push_back({{"name", row.name},
+                          {"id", "binding-touch-" + number + std::string(row.idSuffix)},
+                          {"path", WithFinger(row.path, finger)},
+                          {"interactions", ""},
+                          {"processors", ""},
+                          {"groups", row.groups},
+                          {"action", name},
+                          {"isComposite", composite},
+                          {"isPartOfComposite", !composite}});
+    }
+  }
+  Json schemes = Json::array();
+  for (const SchemeRow& scheme : kSchemes) {
+    Json devices = Json::array();
+    for (std::string_view device : scheme.devices)
+      devices.push_back({{"devicePath", device}, {"isOptional", false}, {"isOR", false}});
+    schemes.push_back({{"name", scheme.name}, {"bindingGroup", scheme.name}, {"devices", std::move(devices)}});
+  }
+  Json map = {{"name", "Basic"}, {"id", "map-basic"}, {"actions", std::move(actions)}, {"bindings", std::move(bindings)}};
+  Json asset = {{"name", "TouchControls"}, {"maps", Json::array({std::move(map)})}, {"controlSchemes", std::move(schemes)}};
+  return asset.dump(4);
+}
 
 }  // namespace
 
-std::string_view TouchControls::Json() { return kAssetJson; }
+std::string_view TouchControls::Json() {
+  static const std::string json = BuildAssetJson();
+  return json;
+}
 
-TouchControls::TouchControls() : _asset(engine::input::InputActionAsset::FromJson(kAssetJson)) {
+TouchControls::TouchControls() : _asset(engine::input::InputActionAsset::FromJson(Json())) {
   if (!_asset) throw std::runtime_error("The touch controls asset cannot be read");
   _basic._map = _asset->FindActionMap("Basic");
   if (!_basic._map) throw std::runtime_error("The touch controls have no action map \"Basic\"");
