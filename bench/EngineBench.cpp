@@ -1,5 +1,6 @@
 // Hot paths of the engine layer: a frame with many updating components, event
-// dispatch per listener, and an attributable's JSON written and read back.
+// dispatch per listener (beside a plain delegate vector), and an attributable's JSON
+// written and read back.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -48,6 +49,28 @@ void BM_EventDispatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_EventDispatch)->Arg(1)->Arg(10)->Arg(100);
+
+// The reference for BM_EventDispatch: a plain vector of (function pointer, instance)
+// delegates, with none of the event's promises. The goal is within 2x of it.
+void BM_EventDispatchReferencePlainDelegates(benchmark::State& state) {
+  struct Plain {
+    void (*fn)(void*, int);
+    void* instance;
+  };
+  std::vector<Plain> delegates;
+  std::vector<std::unique_ptr<Listener>> listeners;
+  for (int i = 0; i < state.range(0); ++i) {
+    listeners.push_back(std::make_unique<Listener>());
+    delegates.push_back({[](void* l, int v) { static_cast<Listener*>(l)->On(v); }, listeners.back().get()});
+  }
+  benchmark::DoNotOptimize(delegates.data());
+  for (auto _ : state) {
+    for (const Plain& d : delegates) d.fn(d.instance, 1);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EventDispatchReferencePlainDelegates)->Arg(1)->Arg(10)->Arg(100);
 
 std::shared_ptr<fundamentals::Attributable> MakeAttributable() {
   auto a = std::make_shared<fundamentals::Attributable>();
