@@ -71,12 +71,13 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     physics::Aabb area = shape.bounds;
     area.min -= Vector3(reach);
     area.max += Vector3(reach);
-    for (const Ref<Collider>& ref : physics.Colliders()) {
-      Collider* c = ref.Get();
-      if (!c || c == this || c->IsTrigger() || !c->IsActiveAndEnabled()) continue;
+    std::vector<PhysicsWorld::ColliderShape> near;
+    physics.OverlapBounds(area, 0.0f, near);
+    for (const PhysicsWorld::ColliderShape& n : near) {
+      Collider* c = n.collider;
+      if (c == this || c->IsTrigger() || !c->IsActiveAndEnabled()) continue;
       if (c->GetTransform().IsChildOf(transform)) continue;
-      WorldShape s = c->GetWorldShape();
-      if (s.bounds.Overlaps(area)) obstacles.push_back({c, s});
+      obstacles.push_back({c, n.shape});
     }
   }
 

@@ -74,9 +74,15 @@ class IControllerColliderHitHandler : public virtual Trackable {
 class CharacterController : public Collider {
  public:
   float Radius() const { return radius_; }
-  void SetRadius(float radius) { radius_ = radius; }
+  void SetRadius(float radius) {
+    radius_ = radius;
+    ShapeChanged();
+  }
   float Height() const { return height_; }
-  void SetHeight(float height) { height_ = height; }
+  void SetHeight(float height) {
+    height_ = height;
+    ShapeChanged();
+  }
   // Degrees from the vertical: steeper surfaces are walls.
   float SlopeLimit() const { return slopeLimit_; }
   void SetSlopeLimit(float degrees) { slopeLimit_ = degrees; }

@@ -30,6 +30,10 @@ Vector3 Collider::ClosestPoint(const Vector3& point) const { return physics::Clo
 
 void Collider::OnEnable() { PhysicsWorld::Of(World::Current()).Add(*this); }
 
+void Collider::ShapeChanged() {
+  if (tracker_) tracker_->ShapeChanged(*this);
+}
+
 void Collider::OnDisable() {
   if (auto physics = physics_.lock()) physics->Remove(*this);
 }
@@ -38,6 +42,7 @@ void Collider::Serialize(Archive& archive) {
   Component::Serialize(archive);
   archive.Field("isTrigger", isTrigger_);
   archive.Field("center", center_);
+  ShapeChanged();
 }
 
 physics::WorldShape BoxCollider::BuildShape(const Vector3& worldCenter, const Quaternion& rotation,

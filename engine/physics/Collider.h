@@ -8,7 +8,8 @@
 //   rule): code that holds such a collider as "inside" must let it go itself.
 //   Enabled again while overlapping, it gets a new enter notice.
 // - The attached rigid body is the nearest Rigidbody on its object or a parent.
-// - World shapes follow the transform: the box is oriented by the world rotation and
+// - World shapes follow the transform (the physics world keeps them, recomputed when
+//   the transform or a shape field changed): the box is oriented by the world rotation and
 //   sized by the lossy scale; a sphere's radius scales by the largest scale component;
 //   a capsule's radius by the larger of the two components across its axis and its
 //   height by the one along it.
@@ -20,18 +21,22 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Shapes.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
 
-class Collider : public Component {
+class Collider : public Component, public PlacementWatcher {
  public:
   bool IsTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
   Vector3 Center() const { return center_; }
-  void SetCenter(const Vector3& center) { center_ = center; }
+  void SetCenter(const Vector3& center) {
+    center_ = center;
+    ShapeChanged();
+  }
 
   Rigidbody* AttachedRigidbody() const;
   // The world-space bounding box and the world shape, as of now.
@@ -51,19 +56,28 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  // Subclasses call it when a field of their shape changes.
+  void ShapeChanged();
 
  private:
   friend class PhysicsWorld;
+  void OnPlacementChanged() override { ShapeChanged(); }
+
   bool isTrigger_ = false;
   Vector3 center_{0.0f};
   std::weak_ptr<PhysicsWorld> physics_;
+  PhysicsWorld* tracker_ = nullptr;  // while tracked
   int slot_ = -1;
+  int proxy_ = -1;
 };
 
 class BoxCollider : public Collider {
  public:
   Vector3 Size() const { return size_; }
-  void SetSize(const Vector3& size) { size_ = size; }
+  void SetSize(const Vector3& size) {
+    size_ = size;
+    ShapeChanged();
+  }
   void Serialize(Archive& archive) override;
 
  protected:
@@ -77,7 +91,10 @@ class BoxCollider : public Collider {
 class SphereCollider : public Collider {
  public:
   float Radius() const { return radius_; }
-  void SetRadius(float radius) { radius_ = radius; }
+  void SetRadius(float radius) {
+    radius_ = radius;
+    ShapeChanged();
+  }
   void Serialize(Archive& archive) override;
 
  protected:
@@ -91,12 +108,21 @@ class SphereCollider : public Collider {
 class CapsuleCollider : public Collider {
  public:
   float Radius() const { return radius_; }
-  void SetRadius(float radius) { radius_ = radius; }
+  void SetRadius(float radius) {
+    radius_ = radius;
+    ShapeChanged();
+  }
   // Total length along the axis, caps included; never less than the diameter.
   float Height() const { return height_; }
-  void SetHeight(float height) { height_ = height; }
+  void SetHeight(float height) {
+    height_ = height;
+    ShapeChanged();
+  }
   int Direction() const { return direction_; }
-  void SetDirection(int axis) { direction_ = axis; }
+  void SetDirection(int axis) {
+    direction_ = axis;
+    ShapeChanged();
+  }
   void Serialize(Archive& archive) override;
 
  protected:

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BroadPhase.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/World.h"
@@ -31,7 +32,6 @@ constexpr float kFriction = 0.6f;
 constexpr float kGroundSpinDamping = 4.0f;
 constexpr float kRestSpeed = 0.01f;
 constexpr long long kMaxCellsPerCollider = 64;
-constexpr int kCellLimit = 1 << 20;
 constexpr int kSolverIterations = 4;
 constexpr float kPenetrationSlop = 1e-4f;  // overlaps below this are left as touching
 constexpr float kStandingNormal = 0.7f;    // a contact normal this upright carries the body
@@ -49,36 +49,12 @@ void Translate(WorldShape& s, const Vector3& d) {
   s.bounds.max += d;
 }
 
-struct CellRange {
-  int lo[3];
-  int hi[3];
-  long long Count() const {
-    long long n = 1;
-    for (int i = 0; i < 3; ++i) n *= static_cast<long long>(hi[i]) - lo[i] + 1;
-    return n;
-  }
-  bool Empty() const { return lo[0] > hi[0] || lo[1] > hi[1] || lo[2] > hi[2]; }
-};
-
-int CellOf(float v, float inverseSize) {
-  double c = std::floor(static_cast<double>(v) * inverseSize);
-  if (!(c >= -kCellLimit)) return -kCellLimit;  // also NaN
-  if (c > kCellLimit - 1) return kCellLimit - 1;
-  return static_cast<int>(c);
-}
+using physics::CellKey;
+using physics::CellRange;
+using physics::kCellLimit;
 
 CellRange RangeOf(const Aabb& b, float inverseSize) {
-  CellRange r;
-  for (int i = 0; i < 3; ++i) {
-    r.lo[i] = CellOf(b.min[i] - PhysicsWorld::kContactOffset, inverseSize);
-    r.hi[i] = CellOf(b.max[i] + PhysicsWorld::kContactOffset, inverseSize);
-  }
-  return r;
-}
-
-std::uint64_t CellKey(int x, int y, int z) {
-  auto u = [](int v) { return static_cast<std::uint64_t>(v + kCellLimit); };
-  return (u(x) << 42) | (u(y) << 21) | u(z);
+  return physics::RangeOf(b, inverseSize, PhysicsWorld::kContactOffset);
 }
 
 void Notify(GameObject& target, const std::function<void(Component&)>& call, const char* notice) {
@@ -108,8 +84,15 @@ struct PhysicsWorld::Entry {
   int id = 0;
 };
 
-PhysicsWorld::PhysicsWorld(Token) {}
-PhysicsWorld::~PhysicsWorld() = default;
+PhysicsWorld::PhysicsWorld(Token) : broad_(std::make_unique<physics::BroadPhase>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& ref : colliders_)
+    if (Collider* c = ref.Get()) {
+      c->GetTransform().RemoveWatcher(c);
+      c->tracker_ = nullptr;
+    }
+}
 
 PhysicsWorld& PhysicsWorld::Of(World& world) {
   if (PhysicsWorld* found = Find(world)) return *found;
@@ -143,7 +126,14 @@ void PhysicsWorld::Add(Collider& collider) {
     return;
   collider.slot_ = static_cast<int>(colliders_.size());
   collider.physics_ = weak_from_this();
+  collider.tracker_ = this;
+  collider.proxy_ = broad_->Add(collider);
+  collider.GetTransform().AddWatcher(&collider);
   colliders_.emplace_back(&collider);
+}
+
+void PhysicsWorld::ShapeChanged(Collider& collider) {
+  if (collider.proxy_ >= 0) broad_->MarkDirty(collider.proxy_);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -152,6 +142,12 @@ void PhysicsWorld::Remove(Collider& collider) {
     colliders_[slot] = colliders_.back();
     if (Collider* moved = colliders_[slot].Get()) moved->slot_ = slot;
     colliders_.pop_back();
+  }
+  if (collider.tracker_ == this) {
+    collider.GetTransform().RemoveWatcher(&collider);
+    broad_->Remove(collider.proxy_);
+    collider.tracker_ = nullptr;
+    collider.proxy_ = -1;
   }
   collider.slot_ = -1;
   DropContactsOf(collider);
@@ -194,12 +190,14 @@ void PhysicsWorld::DropContactsOf(const Collider& collider) {
 
 void PhysicsWorld::Step(float dt) {
   // Components killed without being disabled (the end of a World) leave empty refs.
-  auto purge = [](auto& list) {
+  bool purged = false;
+  auto purge = [&purged](auto& list) {
     for (std::size_t i = 0; i < list.size();) {
       if (list[i]) {
         ++i;
         continue;
       }
+      purged = true;
       list[i] = list.back();
       list.pop_back();
       if (i < list.size())
@@ -207,7 +205,9 @@ void PhysicsWorld::Step(float dt) {
     }
   };
   purge(colliders_);
+  if (purged) broad_->PurgeDead();
   purge(bodies_);
+  broad_->Refresh();
 
   // Which object carries which body: few bodies, so a sorted list.
   std::vector<std::pair<const GameObject*, int>> bodyObjects;
@@ -240,7 +240,9 @@ void PhysicsWorld::Step(float dt) {
     } else if (c->ActsAsKinematicBody()) {
       e.bodyKey = c;
     }
-    e.shape = c->GetWorldShape();
+    physics::BroadPhase::Proxy& proxy = broad_->At(c->proxy_);
+    e.shape = proxy.shape;
+    proxy.entry = static_cast<int>(entries.size());
     entries.push_back(std::move(e));
   }
 
@@ -340,14 +342,19 @@ void PhysicsWorld::Integrate(float dt, std::vector<Entry>& entries) {
     lowest(bottomAfter, footprint);
     std::optional<float> support;
     if (groundHeight_ && *groundHeight_ <= bottomBefore + kSupportTolerance) support = *groundHeight_;
-    for (const Entry& e : entries) {
-      if (e.trigger || e.body == body) continue;
+    // Only tops between the bottom after and before the move can stop it.
+    Aabb reach{{footprint.min.x, std::min(bottomAfter, bottomBefore) - kSupportTolerance, footprint.min.z},
+               {footprint.max.x, bottomBefore + kSupportTolerance, footprint.max.z}};
+    broad_->ForEachInBox(reach, kSupportTolerance, [&](physics::BroadPhase::Proxy& p) {
+      if (p.entry < 0 || p.entry >= static_cast<int>(entries.size())) return;
+      const Entry& e = entries[static_cast<std::size_t>(p.entry)];
+      if (e.collider != p.collider.Get() || e.trigger || e.body == body) return;
       const Aabb& b = e.shape.bounds;
-      if (b.max.y > bottomBefore + kSupportTolerance) continue;
+      if (b.max.y > bottomBefore + kSupportTolerance) return;
       if (b.min.x > footprint.max.x || b.max.x < footprint.min.x || b.min.z > footprint.max.z || b.max.z < footprint.min.z)
-        continue;
+        return;
       if (!support || b.max.y > *support) support = b.max.y;
-    }
+    });
 
     rb.grounded_ = false;
     if (support && bottomAfter <= *support + kSupportTolerance) {
@@ -606,18 +613,27 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
   Vector3 dir = math::Normalize(direction);
   if (dir == math::Zero || !(maxDistance > 0)) return std::nullopt;
   std::optional<RaycastHit> best;
-  for (const auto& ref : colliders_) {
-    Collider* c = ref.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
-    if (!mask.Contains(c->GetGameObject().Layer())) continue;
-    if (c->IsTrigger() && !queryTriggers) continue;
-    WorldShape shape = c->GetWorldShape();
-    float limit = best ? best->distance : maxDistance;
-    auto hit = physics::Raycast(shape, origin, dir, limit);
-    if (!hit || (best && hit->distance >= best->distance)) continue;
+  int bestSlot = 0;
+  auto limit = [&] { return best ? best->distance : maxDistance; };
+  broad_->ForEachAlongRay(origin, dir, limit, [&](physics::BroadPhase::Proxy& p) {
+    Collider* c = p.collider.Get();
+    if (!c->IsActiveAndEnabled()) return;
+    if (!mask.Contains(c->GetGameObject().Layer())) return;
+    if (c->IsTrigger() && !queryTriggers) return;
+    auto hit = physics::Raycast(p.shape, origin, dir, limit());
+    if (!hit) return;
+    if (best && (hit->distance > best->distance || (hit->distance == best->distance && c->slot_ > bestSlot))) return;
     best = RaycastHit{Ref<Collider>(c), origin + dir * hit->distance, hit->normal, hit->distance};
-  }
+    bestSlot = c->slot_;
+  });
   return best;
+}
+
+void PhysicsWorld::OverlapBounds(const Aabb& box, float margin, std::vector<ColliderShape>& out) const {
+  std::size_t first = out.size();
+  broad_->ForEachInBox(box, margin, [&](physics::BroadPhase::Proxy& p) { out.push_back({p.collider.Get(), p.shape}); });
+  std::sort(out.begin() + static_cast<long>(first), out.end(),
+            [](const ColliderShape& a, const ColliderShape& b) { return a.collider->slot_ < b.collider->slot_; });
 }
 
 std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -41,6 +41,9 @@ class World;
 class Collider;
 class Rigidbody;
 class GameObject;
+namespace physics {
+class BroadPhase;
+}
 
 class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
  public:
@@ -68,10 +71,20 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
   void SetGroundHeight(std::optional<float> height) { groundHeight_ = height; }
 
   // The nearest hit of colliders on `mask` layers (triggers too when asked) by the ray
-  // from `origin` along `direction` within `maxDistance`. Colliders that contain the
-  // origin are not hit. Shapes are taken as they are now.
+  // from `origin` along `direction` within `maxDistance`; of hits at one distance, the
+  // collider tracked first. Colliders that contain the origin are not hit. Shapes are
+  // taken as they are now; the ray walks the broad phase's cells.
   std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                     LayerMask mask, bool queryTriggers) const;
+
+  struct ColliderShape {
+    Collider* collider;
+    physics::WorldShape shape;
+  };
+  // The tracked colliders whose bounds overlap `box` widened by `margin`, with their
+  // shapes as they are now, in tracking order (the order of Colliders()). Through
+  // the broad phase: the cost grows with what is near, not with the world.
+  void OverlapBounds(const physics::Aabb& box, float margin, std::vector<ColliderShape>& out) const;
 
   std::size_t ColliderCount() const;
   std::size_t RigidbodyCount() const;
@@ -86,6 +99,7 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
   // Tracking, by the components.
   void Add(Collider& collider);
   void Remove(Collider& collider);
+  void ShapeChanged(Collider& collider);
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
 
@@ -110,6 +124,7 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
 
   std::vector<Ref<Collider>> colliders_;
   std::vector<Ref<Rigidbody>> bodies_;
+  std::unique_ptr<physics::BroadPhase> broad_;
   std::vector<Contact> triggerContacts_;
   std::vector<Contact> collisionContacts_;
   std::unordered_set<std::uint64_t> triggerKeys_;

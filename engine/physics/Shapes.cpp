@@ -7,7 +7,6 @@ namespace engine::physics {
 namespace {
 
 constexpr float kParallelEpsilon = 1e-6f;
-constexpr int kBoxSearchSteps = 40;
 
 glm::mat3 Axes(const Quaternion& q) { return glm::mat3_cast(q); }  // columns: local x, y, z
 
@@ -129,13 +128,67 @@ Vector3 ClosestToSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2
   return p1 + d1 * s;
 }
 
-float SqrDistanceTo(const WorldShape& s, const Vector3& p) {
-  Vector3 d = physics::ClosestPoint(s, p) - p;
-  return glm::dot(d, d);
+// The parameter in [0, 1] of the point of segment p + t d (box-local) nearest to the
+// box of half extents e. The squared distance is a sum over the axes of the part
+// outside each slab, squared: convex, and one quadratic between the points where the
+// segment crosses a slab face, so each piece's minimum is exact. Where the minimum is
+// taken along a stretch (the segment runs through the box, or alongside a face), the
+// middle of that stretch.
+float NearestOnSegmentToBoxLocal(const Vector3& p, const Vector3& d, const Vector3& e) {
+  float cuts[8];
+  int n = 0;
+  cuts[n++] = 0;
+  cuts[n++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < kParallelEpsilon) continue;
+    for (float face : {-e[i], e[i]}) {
+      float t = (face - p[i]) / d[i];
+      if (t > 0 && t < 1) cuts[n++] = t;
+    }
+  }
+  std::sort(cuts, cuts + n);
+  auto f = [&](float t) { return SqrDistanceToBoxLocal(p + d * t, e); };
+  float bestT = 0, bestF = f(0.0f);
+  float flatLo = 1, flatHi = 0, flatF = 0;
+  for (int k = 0; k + 1 < n; ++k) {
+    float lo = cuts[k], hi = cuts[k + 1];
+    if (!(hi > lo)) continue;
+    float mid = (lo + hi) * 0.5f;
+    float A = 0, B = 0;
+    for (int i = 0; i < 3; ++i) {
+      float v = p[i] + d[i] * mid;
+      if (v > e[i] || v < -e[i]) {
+        float c = p[i] - (v > e[i] ? e[i] : -e[i]);
+        A += d[i] * d[i];
+        B += 2 * d[i] * c;
+      }
+    }
+    bool flat = A <= kParallelEpsilon * kParallelEpsilon;
+    float t = flat ? mid : std::clamp(-B / (2 * A), lo, hi);
+    float value = f(t);
+    if (flat) {
+      if (flatLo > flatHi || value < flatF) {
+        flatLo = lo;
+        flatHi = hi;
+        flatF = value;
+      } else if (value <= flatF && lo <= flatHi) {
+        flatHi = hi;
+      }
+    }
+    if (value < bestF) {
+      bestF = value;
+      bestT = t;
+    }
+  }
+  if (f(1.0f) < bestF) {
+    bestF = f(1.0f);
+    bestT = 1;
+  }
+  if (flatLo <= flatHi && flatF <= bestF * (1 + 1e-5f) + 1e-12f) return (flatLo + flatHi) * 0.5f;
+  return bestT;
 }
 
-// The point of segment a-b nearest to the shape (the distance along a segment to a
-// convex shape is convex, so a golden-section search finds it for boxes).
+// The point of segment a-b nearest to the shape.
 Vector3 ClosestOnSegmentTo(const WorldShape& s, const Vector3& a, const Vector3& b) {
   switch (s.kind) {
     case ShapeKind::Sphere:
@@ -143,30 +196,9 @@ Vector3 ClosestOnSegmentTo(const WorldShape& s, const Vector3& a, const Vector3&
     case ShapeKind::Capsule:
       return ClosestToSegment(a, b, s.a, s.b);
     case ShapeKind::Box: {
-      constexpr float kRatio = 0.618034f;
-      float lo = 0, hi = 1;
-      float x1 = hi - kRatio * (hi - lo), x2 = lo + kRatio * (hi - lo);
-      float f1 = SqrDistanceTo(s, a + (b - a) * x1), f2 = SqrDistanceTo(s, a + (b - a) * x2);
-      for (int i = 0; i < kBoxSearchSteps && hi - lo > 1e-5f; ++i) {
-        if (f1 <= f2) {
-          hi = x2;
-          x2 = x1;
-          f2 = f1;
-          x1 = hi - kRatio * (hi - lo);
-          f1 = SqrDistanceTo(s, a + (b - a) * x1);
-        } else {
-          lo = x1;
-          x1 = x2;
-          f1 = f2;
-          x2 = lo + kRatio * (hi - lo);
-          f2 = SqrDistanceTo(s, a + (b - a) * x2);
-        }
-      }
-      // The ends are candidates too: the search may stop just short of them.
-      Vector3 best = a + (b - a) * ((lo + hi) * 0.5f);
-      for (const Vector3& end : {a, b})
-        if (SqrDistanceTo(s, end) < SqrDistanceTo(s, best)) best = end;
-      return best;
+      Vector3 p = ToLocal(s, a);
+      Vector3 d = glm::conjugate(s.rotation) * (b - a);
+      return a + (b - a) * NearestOnSegmentToBoxLocal(p, d, s.halfExtents);
     }
   }
   return a;

@@ -1,11 +1,27 @@
 #include "engine/scene/Component.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/async/Routines.h"
 #include "engine/async/Task.h"
 #include "engine/runtime/World.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
+
+namespace detail {
+int NextLookupId() {
+  static int next = 0;
+  return next++;
+}
+
+ComponentCasts& CastsOf(const std::type_info& type) {
+  // Nodes of an unordered_map keep their address, so components may hold them.
+  static std::unordered_map<std::type_index, ComponentCasts> casts;
+  return casts[std::type_index(type)];
+}
+}  // namespace detail
 
 Component::Component() = default;
 Component::~Component() = default;

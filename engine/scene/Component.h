@@ -16,8 +16,13 @@
 // - OnDestroy: when the component or its object is destroyed, if it had awoken.
 // - OnApplicationQuit, OnApplicationPause(paused): on every live component.
 // A component's enabled flag toggles on its own (SetEnabled).
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/scene/Object.h"
 
@@ -30,6 +35,30 @@ template <class T>
 class Task;
 class Collider;
 struct Collision;
+class Component;
+
+namespace detail {
+// What GetComponent<T> learns of a component class: per looked-up class (by a small
+// id of its own), where its part lies in the component, or that it has none. A class
+// is cast by dynamic_cast once; later lookups are an index and an add.
+struct ComponentCasts {
+  static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN;
+  static constexpr std::ptrdiff_t kNone = PTRDIFF_MAX;
+  std::vector<std::ptrdiff_t> offsets;
+};
+int NextLookupId();
+template <class T>
+int LookupId() {
+  static const int id = NextLookupId();
+  return id;
+}
+ComponentCasts& CastsOf(const std::type_info& type);
+}  // namespace detail
+
+// The component as a T (a class or an interface it implements), or nullptr: the
+// answer of dynamic_cast, remembered per component class.
+template <class T>
+T* ComponentAs(Component* c);
 
 class Component : public Object {
  public:
@@ -71,7 +100,11 @@ class Component : public Object {
   friend class World;
   friend class LifecycleAccess;
 
+  template <class T>
+  friend T* ComponentAs(Component* c);
+
   GameObject* gameObject_ = nullptr;
+  detail::ComponentCasts* casts_ = nullptr;  // of its class, found on first lookup
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -80,6 +113,26 @@ class Component : public Object {
   int updateSlot_ = -1;
   std::unique_ptr<RoutineSet> routines_;
 };
+
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    if (!c->casts_) c->casts_ = &detail::CastsOf(typeid(*c));
+    std::vector<std::ptrdiff_t>& offsets = c->casts_->offsets;
+    const auto id = static_cast<std::size_t>(detail::LookupId<T>());
+    if (id >= offsets.size()) offsets.resize(id + 1, detail::ComponentCasts::kUnknown);
+    std::ptrdiff_t& offset = offsets[id];
+    if (offset == detail::ComponentCasts::kUnknown) {
+      T* t = dynamic_cast<T*>(c);
+      offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : detail::ComponentCasts::kNone;
+      return t;
+    }
+    if (offset == detail::ComponentCasts::kNone) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+  }
+}
 
 // The frame loop's access to the lifecycle notices of components.
 class LifecycleAccess {

@@ -3,7 +3,8 @@
 // children, and an ordered list of components found by type, interfaces included.
 //
 // Promises: GetComponent<T> finds the first component (in attachment order) that is a
-// T; the transform is always the first component. Objects live in a scene; one marked
+// T (as dynamic_cast says, remembered per class: no type-name compares after the
+// first lookup of a class); the transform is always the first component. Objects live in a scene; one marked
 // with DontDestroyOnLoad moves to the persistent scene and survives scene changes.
 // Pointers returned by the lookups are valid within the current frame; keep a Ref<T>
 // across frames.
@@ -61,7 +62,7 @@ class GameObject final : public Object {
   T* GetComponent() const {
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -69,7 +70,7 @@ class GameObject final : public Object {
     std::vector<T*> out;
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     return out;
   }
   // Depth first, this object first; inactive objects only when asked.
@@ -111,7 +112,7 @@ class GameObject final : public Object {
     if (!includeInactive && !ActiveInHierarchy()) return;
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     for (Transform* child : transform_->Children()) child->GetGameObject().CollectInChildren<T>(out, includeInactive);
   }
 

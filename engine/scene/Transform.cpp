@@ -31,19 +31,42 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 }  // namespace
 
 void Transform::SetPosition(const Vector3& p) {
-  if (!parent_) {
+  if (!parent_)
     localPosition_ = p;
-    return;
-  }
-  localPosition_ = SafeDivide(math::Inverse(parent_->Rotation()) * (p - parent_->Position()), parent_->LossyScale());
+  else
+    localPosition_ = SafeDivide(math::Inverse(parent_->Rotation()) * (p - parent_->Position()), parent_->LossyScale());
+  Changed();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-  if (!parent_) {
+  if (!parent_)
     localRotation_ = math::Normalize(q);
-    return;
-  }
-  localRotation_ = math::Normalize(math::Inverse(parent_->Rotation()) * q);
+  else
+    localRotation_ = math::Normalize(math::Inverse(parent_->Rotation()) * q);
+  Changed();
+}
+
+void Transform::AddWatcher(PlacementWatcher* watcher) {
+  watchers_.push_back(watcher);
+  AddWatchedBelow(1);
+}
+
+void Transform::RemoveWatcher(PlacementWatcher* watcher) {
+  auto it = std::find(watchers_.begin(), watchers_.end(), watcher);
+  if (it == watchers_.end()) return;
+  watchers_.erase(it);
+  AddWatchedBelow(-1);
+}
+
+void Transform::AddWatchedBelow(int count) {
+  for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += count;
+}
+
+void Transform::NotifyWatchers() {
+  for (PlacementWatcher* w : watchers_) w->OnPlacementChanged();
+  if (watchedBelow_ > static_cast<int>(watchers_.size()))
+    for (Transform* c : children_)
+      if (c->watchedBelow_) c->NotifyWatchers();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const { return Position() + Rotation() * (LossyScale() * local); }
@@ -101,6 +124,7 @@ void Transform::SetSiblingIndex(int index) {
 
 void Transform::Detach() {
   if (parent_) {
+    if (watchedBelow_) parent_->AddWatchedBelow(-watchedBelow_);
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -123,6 +147,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent) {
     parent_ = parent;
     parent->children_.push_back(this);
+    if (watchedBelow_) parent->AddWatchedBelow(watchedBelow_);
     Scene* target = parent->GetGameObject().GetScene();
     if (target != self.GetScene()) {
       std::vector<Transform*> stack{this};
@@ -143,6 +168,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 parentScale = parent_ ? parent_->LossyScale() : Vector3(1.0f);
     localScale_ = SafeDivide(worldScale, parentScale);
   }
+  Changed();
 
   bool nowActive = self.ActiveInHierarchy();
   if (World* world = World::TryCurrent(); world && world->IsLive(self) && wasActive != nowActive) {

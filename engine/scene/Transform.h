@@ -5,7 +5,8 @@
 // rotation * (parent scale * local position); rotation = parent rotation * local
 // rotation; scale multiplies component-wise). SetParent keeps the world placement by
 // default; SetParent(parent, false) keeps the local placement. Children keep their
-// order of parenting.
+// order of parenting. A watcher added to a transform hears of every change of its
+// world placement: its own or an ancestor's local placement, or a new parent.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -13,16 +14,38 @@
 
 namespace engine {
 
+// Told when the world placement of a watched transform changes (the physics world
+// caches collider shapes so). Called during the change: read, do not move things.
+class PlacementWatcher {
+ public:
+  virtual void OnPlacementChanged() = 0;
+
+ protected:
+  ~PlacementWatcher() = default;
+};
+
 class Transform final : public Component {
  public:
   Vector3 LocalPosition() const { return localPosition_; }
   Quaternion LocalRotation() const { return localRotation_; }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = math::Normalize(q); }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Changed();
+  }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = math::Normalize(q);
+    Changed();
+  }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Changed();
+  }
   Vector3 LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
-  void SetLocalEulerAngles(const Vector3& e) { localRotation_ = math::Euler(e); }
+  void SetLocalEulerAngles(const Vector3& e) {
+    localRotation_ = math::Euler(e);
+    Changed();
+  }
 
   Vector3 Position() const;
   Quaternion Rotation() const;
@@ -62,16 +85,27 @@ class Transform final : public Component {
 
   void Serialize(Archive& archive) override;
 
+  // The watcher must be removed before it goes.
+  void AddWatcher(PlacementWatcher* watcher);
+  void RemoveWatcher(PlacementWatcher* watcher);
+
  private:
   friend class GameObject;
   friend class World;
   void Detach();
+  void Changed() {
+    if (watchedBelow_) NotifyWatchers();
+  }
+  void NotifyWatchers();
+  void AddWatchedBelow(int count);
 
   Vector3 localPosition_{0.0f};
   Quaternion localRotation_ = math::Identity;
   Vector3 localScale_{1.0f};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::vector<PlacementWatcher*> watchers_;
+  int watchedBelow_ = 0;  // watchers here and below, so unwatched subtrees are skipped
 };
 
 }  // namespace engine

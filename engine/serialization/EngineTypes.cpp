@@ -75,6 +75,7 @@ void Transform::Serialize(Archive& archive) {
   archive.Field("position", localPosition_);
   archive.Field("rotation", localRotation_, ReadRotation, WriteRotation);
   archive.Field("scale", localScale_);
+  Changed();
 }
 
 }  // namespace engine

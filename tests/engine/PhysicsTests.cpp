@@ -2,9 +2,11 @@
 // tests, the broad phase, ray casts, falling bodies, and colliders in data files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -433,6 +435,90 @@ TEST_F(PhysicsTest, BroadPhaseFindsEveryOverlappingPairThatExactTestsFind) {
       }
     EXPECT_GT(expected, 40u);
     EXPECT_EQ(PhysicsWorld::Find(world)->TriggerContactCount(), expected) << "round " << round;
+  }
+}
+
+// Ray casts and bound overlaps go through the broad phase's cached shapes: after
+// moves of objects and of their parents, resizes, and colliders switched off and on,
+// they answer what a scan of every collider's shape as it is now answers.
+TEST_F(PhysicsTest, QueriesSeeEveryColliderAsItIsNowAfterMovesResizesAndToggles) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-30, 30), size(0.2f, 6), unit(-1, 1);
+  std::vector<GameObject*> parents;
+  std::vector<Collider*> all;
+  for (int i = 0; i < 8; ++i) parents.push_back(GameObject::Create("parent" + std::to_string(i)));
+  for (int i = 0; i < 250; ++i) {
+    Transform* parent = i % 3 == 0 ? &parents[static_cast<std::size_t>(i) % parents.size()]->GetTransform() : nullptr;
+    GameObject* o = GameObject::Create("c" + std::to_string(i), parent);
+    o->GetTransform().SetPosition({pos(rng), pos(rng) * 0.3f, pos(rng)});
+    if (i % 4 == 0)
+      all.push_back(Sphere(o, size(rng) * 0.5f, i % 8 == 0));
+    else if (i % 4 == 1)
+      all.push_back(o->AddComponent<CapsuleCollider>());
+    else
+      all.push_back(Box(o, {size(rng), size(rng), size(rng)}));
+  }
+  all.push_back(Box(GameObject::Create("floor"), {200, 1, 200}));  // wider than the grid keeps in cells
+  PhysicsWorld& physics = PhysicsWorld::Of(world);
+
+  auto check = [&](int round) {
+    SCOPED_TRACE(round);
+    for (int q = 0; q < 60; ++q) {
+      Vector3 origin{pos(rng), pos(rng) * 0.5f + 5, pos(rng)};
+      Vector3 direction = math::Normalize(Vector3(unit(rng), unit(rng), unit(rng)));
+      float maxDistance = q % 2 ? 1e30f : 25.0f;
+      std::optional<float> expected;
+      for (Collider* c : all)
+        if (c->IsActiveAndEnabled())
+          if (auto hit = physics::Raycast(c->GetWorldShape(), origin, direction, maxDistance))
+            if (!expected || hit->distance < *expected) expected = hit->distance;
+      auto hit = physics.Raycast(origin, direction, maxDistance, LayerMask::Everything(), true);
+      ASSERT_EQ(hit.has_value(), expected.has_value()) << q;
+      if (hit) {
+        EXPECT_NEAR(hit->distance, *expected, 1e-3f) << q;
+      }
+
+      physics::Aabb box{origin - Vector3(3), origin + Vector3(3, 1, 5)};
+      std::vector<Collider*> near;
+      for (Collider* c : all)
+        if (c->IsActiveAndEnabled() && c->GetWorldShape().bounds.Overlaps(box)) near.push_back(c);
+      std::vector<PhysicsWorld::ColliderShape> found;
+      physics.OverlapBounds(box, 0.0f, found);
+      std::vector<Collider*> got;
+      for (auto& f : found) got.push_back(f.collider);
+      std::sort(near.begin(), near.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, near) << q;
+    }
+  };
+  check(0);
+  for (int round = 1; round <= 4; ++round) {
+    for (GameObject* p : parents) {
+      p->GetTransform().Translate({pos(rng) * 0.3f, 0, pos(rng) * 0.3f});
+      p->GetTransform().Rotate({0, pos(rng), 0});
+    }
+    for (std::size_t i = 0; i < all.size(); i += 7) all[i]->GetTransform().Translate({unit(rng) * 8, 0, unit(rng) * 8});
+    for (std::size_t i = 2; i < all.size(); i += 11)
+      if (auto* box = dynamic_cast<BoxCollider*>(all[i])) box->SetSize({size(rng), size(rng), size(rng)});
+    for (std::size_t i = 1; i < all.size(); i += 13) all[i]->SetEnabled(round % 2 == 0);
+    check(round);
+  }
+}
+
+// The point of a segment nearest to a box, against a fine sampling of the segment.
+TEST_F(PhysicsTest, ASegmentsNearestPointToABoxIsExact) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> pos(-4, 4), angle(0, 360);
+  for (int n = 0; n < 300; ++n) {
+    auto box = physics::WorldShape::Box({0, 0, 0}, math::Euler(angle(rng), angle(rng), 0), {1, 0.5f, 2});
+    Vector3 a{pos(rng), pos(rng), pos(rng)}, b{pos(rng), pos(rng), pos(rng)};
+    float best = 1e30f;
+    for (int k = 0; k <= 4000; ++k) {
+      Vector3 p = a + (b - a) * (k / 4000.0f);
+      best = std::min(best, math::Distance(p, physics::ClosestPoint(box, p)));
+    }
+    physics::ShapeContact c = physics::SegmentContact(box, a, b, 0.0f);
+    EXPECT_NEAR(std::max(-c.depth, 0.0f), best, 2e-3f) << n;
   }
 }
 

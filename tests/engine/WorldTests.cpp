@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/runtime/World.h"
 
 using namespace engine;
@@ -232,6 +233,46 @@ TEST(TransformTest, ComponentsAreFoundByInterface) {
   Ref<IThing> ref(o->GetComponent<IThing>());
   Object::DestroyImmediate(o);
   EXPECT_FALSE(ref);
+}
+
+// Lookups are remembered per component class: the second and later lookups of a
+// class still give what dynamic_cast gives, for interfaces at any place in a class.
+TEST(TransformTest, RememberedLookupsAnswerAsDynamicCastDoes) {
+  struct IFirst : virtual Trackable {
+    virtual int First() const = 0;
+  };
+  struct ISecond : virtual Trackable {
+    virtual int Second() const = 0;
+  };
+  struct Both : Component, IFirst, ISecond {
+    int payload[5] = {};
+    int First() const override { return 1; }
+    int Second() const override { return 2; }
+  };
+  struct SecondOnly : Component, ISecond {
+    int Second() const override { return 20; }
+  };
+  struct Neither : Component {};
+  World world;
+  for (int round = 0; round < 3; ++round) {
+    GameObject* o = GameObject::Create("o");
+    o->AddComponent<Neither>();
+    auto* second = o->AddComponent<SecondOnly>();
+    auto* both = o->AddComponent<Both>();
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_EQ(o->GetComponent<IFirst>(), dynamic_cast<IFirst*>(both));
+      EXPECT_EQ(o->GetComponent<ISecond>(), dynamic_cast<ISecond*>(second));
+      EXPECT_EQ(o->GetComponent<ISecond>()->Second(), 20);
+      EXPECT_EQ(o->GetComponent<IFirst>()->First(), 1);
+      std::vector<ISecond*> all = o->GetComponents<ISecond>();
+      ASSERT_EQ(all.size(), 2u);
+      EXPECT_EQ(all[1], dynamic_cast<ISecond*>(both));
+      EXPECT_EQ(all[1]->Second(), 2);
+      EXPECT_EQ(o->GetComponent<Both>(), both);
+      EXPECT_EQ(o->GetComponent<Collider>(), nullptr);
+    }
+    Object::DestroyImmediate(o);
+  }
 }
 
 }  // namespace

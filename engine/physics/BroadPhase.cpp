@@ -1,0 +1,151 @@
+#include "engine/physics/BroadPhase.h"
+
+#include <cmath>
+
+#include "engine/physics/Collider.h"
+
+namespace engine::physics {
+
+long long CellRange::Count() const {
+  long long n = 1;
+  for (int i = 0; i < 3; ++i) n *= static_cast<long long>(hi[i]) - lo[i] + 1;
+  return n;
+}
+
+bool CellRange::operator==(const CellRange& o) const {
+  for (int i = 0; i < 3; ++i)
+    if (lo[i] != o.lo[i] || hi[i] != o.hi[i]) return false;
+  return true;
+}
+
+int CellOf(float v, float inverseSize) {
+  double c = std::floor(static_cast<double>(v) * inverseSize);
+  if (!(c >= -kCellLimit)) return -kCellLimit;  // also NaN
+  if (c > kCellLimit - 1) return kCellLimit - 1;
+  return static_cast<int>(c);
+}
+
+CellRange RangeOf(const Aabb& b, float inverseSize, float margin) {
+  CellRange r;
+  for (int i = 0; i < 3; ++i) {
+    r.lo[i] = CellOf(b.min[i] - margin, inverseSize);
+    r.hi[i] = CellOf(b.max[i] + margin, inverseSize);
+  }
+  return r;
+}
+
+std::uint64_t CellKey(int x, int y, int z) {
+  auto u = [](int v) { return static_cast<std::uint64_t>(v + kCellLimit); };
+  return (u(x) << 42) | (u(y) << 21) | u(z);
+}
+
+int BroadPhase::Add(Collider& collider) {
+  int id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+  } else {
+    id = static_cast<int>(proxies_.size());
+    proxies_.emplace_back();
+  }
+  Proxy& p = proxies_[static_cast<std::size_t>(id)];
+  p = Proxy{};
+  p.collider = Ref<Collider>(&collider);
+  MarkDirty(id);
+  return id;
+}
+
+void BroadPhase::Remove(int id) {
+  if (id < 0 || id >= static_cast<int>(proxies_.size())) return;
+  Unplace(id);
+  Proxy& p = proxies_[static_cast<std::size_t>(id)];
+  p.collider.Reset();
+  p.dirty = false;
+  free_.push_back(id);
+}
+
+void BroadPhase::MarkDirty(int id) {
+  Proxy& p = proxies_[static_cast<std::size_t>(id)];
+  if (p.dirty) return;
+  p.dirty = true;
+  dirty_.push_back(id);
+}
+
+void BroadPhase::Refresh() {
+  for (std::size_t k = 0; k < dirty_.size(); ++k) {
+    int id = dirty_[k];
+    Proxy& p = proxies_[static_cast<std::size_t>(id)];
+    if (!p.dirty) continue;
+    p.dirty = false;
+    Collider* c = p.collider.Get();
+    if (!c) continue;
+    p.shape = c->GetWorldShape();
+    Place(id);
+  }
+  dirty_.clear();
+}
+
+void BroadPhase::PurgeDead() {
+  for (std::size_t i = 0; i < proxies_.size(); ++i) {
+    Proxy& p = proxies_[i];
+    if (p.collider.Address() && !p.collider) Remove(static_cast<int>(i));
+  }
+}
+
+bool BroadPhase::Clip(CellRange& r) const {
+  for (int k = 0; k < 3; ++k) {
+    r.lo[k] = std::max(r.lo[k], occupied_.lo[k]);
+    r.hi[k] = std::min(r.hi[k], occupied_.hi[k]);
+  }
+  return !r.Empty();
+}
+
+void BroadPhase::Place(int id) {
+  Proxy& p = proxies_[static_cast<std::size_t>(id)];
+  CellRange r = RangeOf(p.shape.bounds, 1.0f / kCellSize, kProxyMargin);
+  bool oversized = r.Count() > kMaxCells;
+  if (p.placed && !p.oversized && !oversized && r == p.cells) return;
+  if (p.placed && p.oversized && oversized) return;
+  Unplace(id);
+  p.placed = true;
+  p.oversized = oversized;
+  if (oversized) {
+    oversized_.push_back(id);
+    return;
+  }
+  p.cells = r;
+  for (int k = 0; k < 3; ++k) {
+    occupied_.lo[k] = std::min(occupied_.lo[k], r.lo[k]);
+    occupied_.hi[k] = std::max(occupied_.hi[k], r.hi[k]);
+  }
+  for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+    for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+      for (int z = r.lo[2]; z <= r.hi[2]; ++z) cells_[CellKey(x, y, z)].push_back(id);
+}
+
+void BroadPhase::Unplace(int id) {
+  Proxy& p = proxies_[static_cast<std::size_t>(id)];
+  if (!p.placed) return;
+  p.placed = false;
+  auto drop = [id](std::vector<int>& ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      if (ids[i] == id) {
+        ids[i] = ids.back();
+        ids.pop_back();
+        return;
+      }
+  };
+  if (p.oversized) {
+    drop(oversized_);
+    return;
+  }
+  const CellRange& r = p.cells;
+  for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+    for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+      for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
+        auto it = cells_.find(CellKey(x, y, z));
+        if (it != cells_.end()) drop(it->second);
+      }
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,195 @@
+#pragma once
+// The physics world's lasting index of its colliders (used by the physics world;
+// game code goes through Physics queries and character controllers).
+//
+// Promises:
+// - Each tracked collider has a proxy holding its world shape as of the last
+//   Refresh: a proxy is marked dirty when its transform's world placement or the
+//   collider's shape fields change, and every query refreshes the dirty ones first,
+//   so queries see every shape as it is now while an unmoved collider's shape is
+//   never computed again.
+// - Proxies sit in a uniform grid of kCellSize cells by their bounds (widened by the
+//   contact offset); a proxy spanning more than kMaxCells cells is kept in a list
+//   that every query checks. A query visits each proxy whose bounds may meet the
+//   region at most once, and never one that cannot.
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Trackable.h"
+#include "engine/physics/Shapes.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace engine::physics {
+
+struct CellRange {
+  int lo[3];
+  int hi[3];
+  long long Count() const;
+  bool Empty() const { return lo[0] > hi[0] || lo[1] > hi[1] || lo[2] > hi[2]; }
+  bool operator==(const CellRange& o) const;
+};
+
+inline constexpr int kCellLimit = 1 << 20;
+// The cell of coordinate `v` in cells of 1 / inverseSize, clamped to +-kCellLimit.
+int CellOf(float v, float inverseSize);
+// The cells of the box widened by `margin`.
+CellRange RangeOf(const Aabb& b, float inverseSize, float margin);
+std::uint64_t CellKey(int x, int y, int z);
+
+class BroadPhase {
+ public:
+  static constexpr float kCellSize = 4.0f;
+  static constexpr long long kMaxCells = 64;
+
+  struct Proxy {
+    Ref<Collider> collider;
+    WorldShape shape;
+    CellRange cells{};
+    bool placed = false;     // in the grid or the oversized list
+    bool oversized = false;
+    bool dirty = false;
+    std::uint32_t mark = 0;  // the last query that met it
+    int entry = -1;          // free for the physics step's use
+  };
+
+  int Add(Collider& collider);  // dirty until the next refresh
+  void Remove(int id);
+  void MarkDirty(int id);
+  // Brings every dirty proxy up to date.
+  void Refresh();
+  // Drops the proxies of colliders destroyed without being removed.
+  void PurgeDead();
+
+  Proxy& At(int id) { return proxies_[static_cast<std::size_t>(id)]; }
+
+  // Calls fn(proxy) for every live proxy whose bounds overlap `box` widened by
+  // `margin`. fn must not add or remove colliders.
+  template <class F>
+  void ForEachInBox(const Aabb& box, float margin, F&& fn) {
+    Refresh();
+    std::uint32_t mark = ++mark_;
+    auto visit = [&](int id) {
+      Proxy& p = proxies_[static_cast<std::size_t>(id)];
+      if (p.mark == mark) return;
+      p.mark = mark;
+      if (p.collider && p.shape.bounds.Overlaps(box, margin)) fn(p);
+    };
+    for (int id : oversized_) visit(id);
+    CellRange r = RangeOf(box, 1.0f / kCellSize, margin + kQueryMargin);
+    if (!Clip(r)) return;
+    if (r.Count() > static_cast<long long>(cells_.size())) {
+      for (auto& [key, ids] : cells_)
+        for (int id : ids) visit(id);
+      return;
+    }
+    for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+      for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+        for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
+          auto it = cells_.find(CellKey(x, y, z));
+          if (it == cells_.end()) continue;
+          for (int id : it->second) visit(id);
+        }
+  }
+
+  // Calls fn(proxy) for every live proxy whose cells the ray from `origin` along the
+  // unit `direction` passes within `limit()` (re-read after every call, so a caller
+  // that keeps the nearest hit stops the walk early), nearer cells first; the
+  // oversized proxies come first.
+  template <class F, class L>
+  void ForEachAlongRay(const Vector3& origin, const Vector3& direction, L&& limit, F&& fn) {
+    Refresh();
+    std::uint32_t mark = ++mark_;
+    auto visit = [&](int id) {
+      Proxy& p = proxies_[static_cast<std::size_t>(id)];
+      if (p.mark == mark) return;
+      p.mark = mark;
+      if (p.collider) fn(p);
+    };
+    for (int id : oversized_) visit(id);
+    WalkRay(origin, direction, limit, [&](std::uint64_t key) {
+      auto it = cells_.find(key);
+      if (it != cells_.end())
+        for (int id : it->second) visit(id);
+    });
+  }
+
+ private:
+  // Queries widen their cells a little more than proxies do, so float rounding at a
+  // cell edge never loses a touching pair.
+  static constexpr float kQueryMargin = 1e-3f;
+  static constexpr float kProxyMargin = 0.01f;  // the contact offset
+
+  bool Clip(CellRange& r) const;
+  void Place(int id);
+  void Unplace(int id);
+  template <class L, class V>
+  void WalkRay(const Vector3& origin, const Vector3& direction, L& limit, V&& visitCell);
+
+  std::vector<Proxy> proxies_;
+  std::vector<int> free_;
+  std::vector<int> dirty_;
+  std::vector<int> oversized_;
+  std::unordered_map<std::uint64_t, std::vector<int>> cells_;
+  CellRange occupied_{{kCellLimit, kCellLimit, kCellLimit}, {-kCellLimit, -kCellLimit, -kCellLimit}};
+  std::uint32_t mark_ = 0;
+};
+
+// The cells the ray meets within the occupied cells, nearest first, while their entry
+// distance is within limit().
+template <class L, class V>
+void BroadPhase::WalkRay(const Vector3& origin, const Vector3& direction, L& limit, V&& visitCell) {
+  if (occupied_.Empty()) return;
+  // The ray clipped to the occupied cells.
+  float t0 = 0, t1 = limit();
+  for (int i = 0; i < 3; ++i) {
+    float lo = static_cast<float>(occupied_.lo[i]) * kCellSize;
+    float hi = static_cast<float>(occupied_.hi[i] + 1) * kCellSize;
+    if (direction[i] == 0) {
+      if (origin[i] < lo || origin[i] > hi) return;
+      continue;
+    }
+    float a = (lo - origin[i]) / direction[i], b = (hi - origin[i]) / direction[i];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (!(t0 <= t1)) return;
+  }
+  const float inverse = 1.0f / kCellSize;
+  Vector3 start = origin + direction * t0;
+  int cell[3], step[3];
+  float next[3], delta[3];
+  for (int i = 0; i < 3; ++i) {
+    cell[i] = std::clamp(CellOf(start[i], inverse), occupied_.lo[i], occupied_.hi[i]);
+    if (direction[i] > 0) {
+      step[i] = 1;
+      delta[i] = kCellSize / direction[i];
+      next[i] = (static_cast<float>(cell[i] + 1) * kCellSize - origin[i]) / direction[i];
+    } else if (direction[i] < 0) {
+      step[i] = -1;
+      delta[i] = -kCellSize / direction[i];
+      next[i] = (static_cast<float>(cell[i]) * kCellSize - origin[i]) / direction[i];
+    } else {
+      step[i] = 0;
+      delta[i] = 0;
+      next[i] = 1e30f;
+    }
+  }
+  for (;;) {
+    visitCell(CellKey(cell[0], cell[1], cell[2]));
+    int axis = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+    // Cells a little beyond the limit still count: proxies reach past their cells by
+    // the contact offset.
+    if (next[axis] > std::min(limit(), t1) + kQueryMargin) return;
+    cell[axis] += step[axis];
+    if (cell[axis] < occupied_.lo[axis] || cell[axis] > occupied_.hi[axis]) return;
+    next[axis] += delta[axis];
+  }
+}
+
+}  // namespace engine::physics
