@@ -2,10 +2,13 @@
 // Multicast events with handler identity.
 //
 // Promises:
-// - Raise calls the handlers synchronously, in subscription order, over a snapshot
-//   taken at the raise: a handler may unsubscribe itself or others (a removed handler
-//   that comes later in the snapshot still runs, as does one subscribed twice), and
-//   handlers subscribed during the raise run from the next raise on.
+// - Raise calls the handlers synchronously, in subscription order, as they were when
+//   the raise began: a handler may unsubscribe itself or others (a removed handler
+//   that comes later still runs in the raises already begun, as does one subscribed
+//   twice), and handlers subscribed during the raise run from the next raise on. A
+//   handler may destroy the event: the raise finishes over the same handlers.
+// - A raise copies nothing: it walks the list by index (subscriptions during it only
+//   append; removals are marked and swept out when the outermost raise ends).
 // - A handler bound with Delegate::Bind<&C::Method>(receiver) equals every other
 //   handler bound from the same receiver and method, so a freshly made one
 //   unsubscribes the earlier one. A handler made from a lambda has its own identity,
@@ -13,8 +16,11 @@
 // - A handler whose receiver is a Trackable that has been destroyed is never called.
 // - Raising with no subscribers does nothing.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,16 +52,20 @@ class Delegate {
   // A handler of its own identity (copies share it).
   template <class F>
     requires(std::is_invocable_v<F&, Args...> && !std::is_same_v<std::decay_t<F>, Delegate>)
-  Delegate(F&& fn) : fn_(std::forward<F>(fn)), token_(std::make_shared<char>()) {
-    receiver_ = token_.get();
+  Delegate(F&& fn) {
+    auto stored = std::make_shared<std::decay_t<F>>(std::forward<F>(fn));
+    target_ = stored.get();
+    invoke_ = &CallFunctor<std::decay_t<F>>;
+    storage_ = std::move(stored);
   }
 
-  // The handler "call Method on receiver", equal to any other made the same way.
+  // The handler "call Method on receiver", equal to any other made the same way. It
+  // holds no allocation of its own.
   template <auto Method, class C>
   static Delegate Bind(C* receiver) {
     Delegate d;
-    d.fn_ = [receiver](Args... args) { std::invoke(Method, receiver, std::forward<Args>(args)...); };
-    d.receiver_ = receiver;
+    d.invoke_ = &CallMethod<Method, C>;
+    d.target_ = const_cast<void*>(static_cast<const void*>(receiver));
     d.method_ = &detail::MethodTag<Method>::tag;
     d.life_ = detail::LifeOfReceiver(receiver);
     return d;
@@ -69,21 +79,34 @@ class Delegate {
     return d;
   }
 
-  bool operator==(const Delegate& other) const { return receiver_ == other.receiver_ && method_ == other.method_; }
-  explicit operator bool() const { return static_cast<bool>(fn_); }
+  // Identity: the receiver (a functor's own copy for lambdas) and the method.
+  bool operator==(const Delegate& other) const { return target_ == other.target_ && method_ == other.method_; }
+  explicit operator bool() const { return invoke_ != nullptr; }
 
   // Whether the receiver still exists.
   bool IsAlive() const { return !life_ || life_->alive; }
 
   void operator()(Args... args) const {
-    if (fn_ && IsAlive()) fn_(std::forward<Args>(args)...);
+    if (invoke_ && IsAlive()) invoke_(target_, args...);
   }
 
  private:
-  std::function<void(Args...)> fn_;
-  const void* receiver_ = nullptr;
+  template <class... A>
+  friend class Event;
+
+  template <class F>
+  static void CallFunctor(void* f, Args... args) {
+    (*static_cast<F*>(f))(std::forward<Args>(args)...);
+  }
+  template <auto Method, class C>
+  static void CallMethod(void* receiver, Args... args) {
+    std::invoke(Method, static_cast<C*>(receiver), std::forward<Args>(args)...);
+  }
+
+  void (*invoke_)(void*, Args...) = nullptr;
+  void* target_ = nullptr;  // the receiver, or the functor
   const void* method_ = nullptr;
-  std::shared_ptr<char> token_;
+  std::shared_ptr<void> storage_;  // a functor's, shared by copies
   std::shared_ptr<LifeBlock> life_;
 };
 
@@ -92,13 +115,42 @@ class Event {
  public:
   using Handler = Delegate<Args...>;
 
+  Event() = default;
+  // A copy has the live subscriptions, and no raise in progress.
+  Event(const Event& other) { CopyLive(other); }
+  Event& operator=(const Event& other) {
+    if (this != &other) {
+      Clear();
+      CopyLive(other);
+    }
+    return *this;
+  }
+  // A raise in progress on the moved list goes on over it.
+  Event(Event&& other) noexcept : list_(std::move(other.list_)) {}
+  Event& operator=(Event&& other) noexcept {
+    if (this != &other) {
+      ReleaseList();
+      list_ = std::move(other.list_);
+    }
+    return *this;
+  }
+  ~Event() { ReleaseList(); }
+
   void Subscribe(Handler handler) {
-    if (handler) handlers_.push_back(std::move(handler));
+    if (!handler) return;
+    if (!list_) list_ = std::make_unique<List>();
+    list_->entries.push_back({std::move(handler), kLive});
   }
   // Removes the most recent subscription equal to the handler, if any.
   void Unsubscribe(const Handler& handler) {
-    auto it = std::find(handlers_.rbegin(), handlers_.rend(), handler);
-    if (it != handlers_.rend()) handlers_.erase(std::next(it).base());
+    if (!list_) return;
+    auto& entries = list_->entries;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+      Entry& e = entries[i];
+      if (e.removedAt != kLive || !(e.handler == handler)) continue;
+      Drop(i);
+      return;
+    }
   }
   template <auto Method, class C>
   void Subscribe(C* receiver) {
@@ -119,23 +171,118 @@ class Event {
   }
 
   void Raise(Args... args) {
-    if (handlers_.empty()) return;
-    std::erase_if(handlers_, [](const Handler& h) { return !h.IsAlive(); });
-    if (handlers_.size() == 1) {
-      Handler only = handlers_.front();
-      only(args...);
-      return;
+    List* list = list_.get();
+    if (!list) return;
+    const std::size_t n = list->entries.size();
+    if (n == 0) return;
+    // No counter moves per raise: a flag is set and put back.
+    const bool outer = list->raising;
+    const std::uint64_t begun = list->removals;
+    list->raising = true;
+    bool sawDead = false;
+    try {
+      for (std::size_t i = 0; i < n; ++i) {
+        const Entry& e = list->entries[i];
+        if (e.removedAt <= begun) continue;  // removed before this raise began
+        if (!e.handler.IsAlive()) {
+          sawDead = true;
+          continue;
+        }
+        // The call may add to the list (reallocating it) or destroy the event: nothing
+        // of the list is held across it, and the list outlives the event.
+        e.handler.invoke_(e.handler.target_, args...);
+      }
+    } catch (...) {
+      EndRaise(list, outer, sawDead);
+      throw;
     }
-    std::vector<Handler> snapshot = handlers_;
-    for (const Handler& h : snapshot) h(args...);
+    EndRaise(list, outer, sawDead);
   }
 
-  bool HasSubscribers() const { return !handlers_.empty(); }
-  std::size_t Count() const { return handlers_.size(); }
-  void Clear() { handlers_.clear(); }
+  bool HasSubscribers() const { return Count() > 0; }
+  std::size_t Count() const {
+    if (!list_) return 0;
+    if (!list_->pendingRemovals) return list_->entries.size();
+    std::size_t n = 0;
+    for (const Entry& e : list_->entries) n += e.removedAt == kLive;
+    return n;
+  }
+  void Clear() {
+    if (!list_) return;
+    if (!list_->raising) {
+      list_->entries.clear();
+      return;
+    }
+    for (std::size_t i = 0; i < list_->entries.size(); ++i)
+      if (list_->entries[i].removedAt == kLive) Drop(i);
+  }
 
  private:
-  std::vector<Handler> handlers_;
+  static constexpr std::uint64_t kLive = ~std::uint64_t{0};
+
+  struct Entry {
+    Handler handler;
+    // When it was removed, counted in removals during raises (kLive: not removed).
+    std::uint64_t removedAt;
+  };
+  // The handlers and the raises over them; on the heap, so that raises in progress
+  // keep it when a handler destroys the event.
+  struct List {
+    std::vector<Entry> entries;
+    std::uint64_t removals = 0;  // removals made during raises so far
+    bool raising = false;        // a raise is in progress
+    bool pendingRemovals = false;
+    bool orphaned = false;       // the event is gone
+    bool sweep = false;          // removals pending, or orphaned
+  };
+
+  // Gives up the list; destroyed or replaced by a handler, the raises in progress
+  // finish over the handlers they had, and the outermost of them frees the list.
+  void ReleaseList() {
+    if (list_ && list_->raising) {
+      list_->orphaned = true;
+      list_->sweep = true;
+      list_.release();
+    }
+    list_.reset();
+  }
+
+  static void EndRaise(List* list, bool outer, bool sawDead) {
+    list->raising = outer;
+    if (!outer && (sawDead || list->sweep)) [[unlikely]]
+      Sweep(list);
+  }
+  // After the outermost raise: frees an orphaned list, or sweeps out what was removed
+  // or died.
+  static void Sweep(List* list) {
+    if (list->orphaned) {
+      delete list;
+      return;
+    }
+    std::erase_if(list->entries, [](const Entry& e) { return e.removedAt != kLive || !e.handler.IsAlive(); });
+    list->pendingRemovals = false;
+    list->sweep = false;
+  }
+
+  // While raises run, a removal only marks the entry: they still call it (they began
+  // before), later raises do not, and the outermost raise's end sweeps it out.
+  void Drop(std::size_t i) {
+    auto& entries = list_->entries;
+    if (!list_->raising) {
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+    entries[i].removedAt = ++list_->removals;
+    list_->pendingRemovals = true;
+    list_->sweep = true;
+  }
+  void CopyLive(const Event& other) {
+    if (!other.list_) return;
+    for (const Entry& e : other.list_->entries)
+      if (e.removedAt == kLive) Subscribe(e.handler);
+  }
+
+  std::unique_ptr<List> list_;
 };
 
 }  // namespace engine

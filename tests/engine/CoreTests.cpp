@@ -1,7 +1,9 @@
 // Events, maths conventions and the random source.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,64 @@ TEST(EventTest, DestroyedReceiverIsNotCalledAndLambdasHaveTheirOwnIdentity) {
   EXPECT_EQ(calls, 3);
   Event<> none;
   none.Raise();  // no subscribers: nothing happens
+}
+
+// A raise begun inside a handler sees the list as it is then; removals made before it
+// began are skipped by it but still reach the outer raise.
+TEST(EventTest, NestedRaisesEachRunTheHandlersOfTheirOwnStart) {
+  Event<int> e;
+  std::vector<std::string> calls;
+  Event<int>::Handler late([&](int v) { calls.push_back("late" + std::to_string(v)); });
+  Event<int>::Handler added([&](int v) { calls.push_back("added" + std::to_string(v)); });
+  e.Subscribe([&](int v) {
+    calls.push_back("first" + std::to_string(v));
+    if (v != 1) return;
+    e.Unsubscribe(late);
+    e.Subscribe(added);
+    e.Raise(2);  // without late, with added
+  });
+  e.Subscribe(late);
+  e.Raise(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first1", "first2", "added2", "late1"}));
+  calls.clear();
+  e.Raise(3);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first3", "added3"}));
+  EXPECT_EQ(e.Count(), 2u);
+}
+
+// A handler may destroy the event it was called by: the raise goes on with the
+// handlers it had (the sanitizer build checks that nothing freed is touched).
+TEST(EventTest, AHandlerThatDestroysTheEventLetsTheRaiseFinish) {
+  auto owner = std::make_unique<Event<int>>();
+  std::vector<int> seen;
+  owner->Subscribe([&](int v) {
+    seen.push_back(v);
+    owner.reset();
+  });
+  owner->Subscribe([&](int v) { seen.push_back(v * 10); });
+  owner->Raise(4);
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(seen, (std::vector<int>{4, 40}));
+}
+
+// A throwing handler ends the raise with its exception and leaves the event as usable
+// as before: removals apply at once again and later raises run every handler.
+TEST(EventTest, AThrowingHandlerLeavesTheEventUsable) {
+  Event<int> e;
+  int calls = 0;
+  Event<int>::Handler counter([&](int) { ++calls; });
+  e.Subscribe([](int v) {
+    if (v < 0) throw std::runtime_error("no");
+  });
+  e.Subscribe(counter);
+  EXPECT_THROW(e.Raise(-1), std::runtime_error);
+  EXPECT_EQ(calls, 0);
+  e.Raise(1);
+  EXPECT_EQ(calls, 1);
+  e.Unsubscribe(counter);
+  EXPECT_EQ(e.Count(), 1u);
+  e.Raise(1);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(MathTest, LeftHandedYUpConventions) {
