@@ -18,6 +18,7 @@ namespace engine {
 
 namespace detail {
 class WaitNode;
+class CountedWait;
 struct CancelState {
   bool cancelled = false;
   // Scheduler run counters at the moment of cancelling: a wait observes the request
@@ -43,6 +44,7 @@ class CancellationToken {
  private:
   friend class CancellationTokenSource;
   friend class detail::WaitNode;
+  friend class detail::CountedWait;
   explicit CancellationToken(std::shared_ptr<const detail::CancelState> state) : state_(std::move(state)) {}
 
   std::shared_ptr<const detail::CancelState> state_;

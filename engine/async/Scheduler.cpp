@@ -8,34 +8,21 @@
 namespace engine {
 namespace detail {
 
-WaitNode::~WaitNode() {
-  if (!list_) return;
+void WaitNode::Leave() {
   if (list_->polling_ == this) list_->polling_ = nullptr;
   list_->Unlink(*this);
 }
 
-bool WaitNode::CancelledAtStart() {
-  cancelled_ = token_.IsCancellationRequested();
-  return cancelled_;
+void WaitNode::Throw() {
+  if (error_) {
+    std::exception_ptr error = std::move(*error_);
+    error_.reset();
+    std::rethrow_exception(error);
+  }
+  throw OperationCanceledError();
 }
 
-void WaitNode::Register(std::coroutine_handle<> awaiting, PromiseBase* waiter, WaitClock clock) {
-  if (list_) throw std::logic_error("A wait can be awaited by only one coroutine at a time");
-  Scheduler& scheduler = Scheduler::Instance();
-  error_ = nullptr;
-  cancelled_ = false;
-  handle_ = awaiting;
-  waiter_ = waiter;
-  seq_ = scheduler.nextSeq_++;
-  (clock == WaitClock::Frame ? scheduler.frame_ : scheduler.fixed_).PushBack(*this);
-}
-
-void WaitNode::Finish() {
-  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-  if (cancelled_) throw OperationCanceledError();
-}
-
-bool WaitNode::Check(std::uint64_t serial, WaitClock clock) {
+bool WaitNode::CancelledBefore(std::uint64_t serial, WaitClock clock) {
   if (const CancelState* state = token_.state_.get(); state && state->cancelled) {
     std::uint64_t cancelledIn = clock == WaitClock::Frame ? state->frameSerial : state->fixedSerial;
     if (cancelledIn < serial) {
@@ -43,38 +30,18 @@ bool WaitNode::Check(std::uint64_t serial, WaitClock clock) {
       return true;
     }
   }
+  return false;
+}
+
+bool WaitNode::Check(std::uint64_t serial, WaitClock clock) {
+  if (CancelledBefore(serial, clock)) return true;
   return Poll(serial);
 }
 
-void WaitList::PushBack(WaitNode& node) {
-  node.list_ = this;
-  node.prev_ = tail_;
-  node.next_ = nullptr;
-  if (tail_) {
-    tail_->next_ = &node;
-  } else {
-    head_ = &node;
-  }
-  tail_ = &node;
-  ++size_;
-}
-
-void WaitList::Unlink(WaitNode& node) {
-  if (node.list_ != this) return;
-  if (cursor_ == &node) cursor_ = node.next_;
-  if (node.prev_) {
-    node.prev_->next_ = node.next_;
-  } else {
-    head_ = node.next_;
-  }
-  if (node.next_) {
-    node.next_->prev_ = node.prev_;
-  } else {
-    tail_ = node.prev_;
-  }
-  node.list_ = nullptr;
-  node.prev_ = node.next_ = nullptr;
-  --size_;
+void CountedWait::Forget() {
+  for (CountedWait*& entry : *in_)
+    if (entry == this) entry = nullptr;
+  in_ = nullptr;
 }
 
 void WaitList::Clear() {
@@ -90,13 +57,6 @@ void WaitList::Clear() {
 
 }  // namespace detail
 
-Scheduler& Scheduler::Instance() {
-  static Scheduler instance;
-  return instance;
-}
-
-Scheduler::Scheduler() = default;
-
 // Frees forgotten frames at exit and unlinks the rest, so frames that outlive the
 // scheduler never touch it.
 Scheduler::~Scheduler() { Reset(); }
@@ -107,7 +67,7 @@ void Scheduler::RunFrame() {
     return;
   }
   running_ = true;
-  Run(frame_, ++frameSerial_, detail::WaitClock::Frame);
+  Run(frame_, countedFrame_, ++frameSerial_, detail::WaitClock::Frame);
   running_ = false;
 }
 
@@ -117,41 +77,116 @@ void Scheduler::RunFixedStep() {
     return;
   }
   running_ = true;
-  Run(fixed_, ++fixedSerial_, detail::WaitClock::FixedStep);
+  Run(fixed_, countedFixed_, ++fixedSerial_, detail::WaitClock::FixedStep);
   running_ = false;
 }
 
-void Scheduler::Run(detail::WaitList& list, std::uint64_t serial, detail::WaitClock clock) {
-  // Nodes are appended with rising numbers: everything from `limit` on was registered
-  // during this run and waits for the next one.
-  const std::uint64_t limit = nextSeq_;
+std::size_t Scheduler::PendingCount() const {
+  std::size_t n = frame_.Size() + fixed_.Size();
+  for (const detail::CountedQueue* queue : {&countedFrame_, &countedFixed_})
+    for (const auto* waits : {&queue->queues[0], &queue->queues[1], &queue->later})
+      for (const detail::CountedWait* wait : *waits) n += wait != nullptr;
+  return n;
+}
+
+void Scheduler::Run(detail::WaitList& list, detail::CountedQueue& counted, std::uint64_t serial,
+                    detail::WaitClock clock) {
+  // Waits get rising numbers as they register (a counted wait shares the number of the
+  // polled wait after it): everything from `limit` on came during this run and waits
+  // for the next one. The polled list, the counted waits due now and those counted
+  // for later runs are each in that order; they are taken in turn by number, counted
+  // ones first on a tie.
+  const std::uint64_t limit = ++nextSeq_;
+  const bool frame = clock == detail::WaitClock::Frame;
+  std::vector<detail::CountedWait*>& due = *counted.next;
+  // Waits for the next run go to the other list from now on.
+  counted.next = counted.next == &counted.queues[0] ? &counted.queues[1] : &counted.queues[0];
+  std::vector<detail::CountedWait*>& later = counted.later;
+  // Nothing adds to `due` during the run (new waits go to the other list), so its
+  // bounds hold; entries of waits that go away turn null.
+  detail::CountedWait* const* const dueWaits = due.data();
+  const std::size_t dueCount = due.size();
+  std::size_t dueAt = 0, laterAt = 0, laterKept = 0;
+  constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+  auto resume = [serial, frame](detail::CountedWait& wait) {
+    wait.in_ = nullptr;
+    if (wait.cancel_) wait.cancelled_ = wait.CancelledBefore(serial, frame);
+    detail::ResumeFromLoop(wait.handle_, wait.waiter_);
+  };
+
   list.cursor_ = list.head_;
-  while (detail::WaitNode* node = list.cursor_) {
-    if (node->seq_ >= limit) break;
-    list.cursor_ = node->next_;
-    list.polling_ = node;
-    bool due;
-    try {
-      due = node->Check(serial, clock);
-    } catch (...) {
-      if (list.polling_ == node) node->error_ = std::current_exception();
-      due = true;
+  for (;;) {
+    detail::WaitNode* node = list.cursor_;
+    std::uint64_t nodeSeq = node && node->seq_ < limit ? node->seq_ : kNone;
+    std::uint64_t laterSeq = kNone;
+    while (laterAt < later.size() && !later[laterAt]) ++laterAt;  // went away: dropped
+    if (laterAt < later.size() && later[laterAt]->seq_ < limit) laterSeq = later[laterAt]->seq_;
+    // The waits due now that come before the others, in one go: the others only get
+    // later numbers while these resume (what registers now gets `limit` or more).
+    const std::uint64_t other = std::min(nodeSeq, laterSeq);
+    if (other == kNone) {  // nothing else left to merge with: the plain walk
+      for (; dueAt < dueCount; ++dueAt)
+        if (detail::CountedWait* wait = dueWaits[dueAt]) resume(*wait);
+      break;
     }
-    if (list.polling_ != node) continue;  // its own test destroyed it
-    list.polling_ = nullptr;
-    if (!due) continue;
-    std::coroutine_handle<> handle = node->handle_;
-    detail::PromiseBase* waiter = node->waiter_;
-    list.Unlink(*node);
-    detail::ResumeFromLoop(handle, waiter);
+    for (; dueAt < dueCount; ++dueAt) {
+      detail::CountedWait* wait = dueWaits[dueAt];
+      if (!wait) continue;
+      if (wait->seq_ > other) break;
+      resume(*wait);
+    }
+    if (laterSeq <= nodeSeq) {
+      detail::CountedWait* wait = later[laterAt++];
+      if (serial >= wait->due_ || wait->CancelledBefore(serial, frame)) {
+        resume(*wait);
+        continue;
+      }
+      later[laterKept++] = wait;
+    } else {
+      RunPolled(list, *node, serial, clock);
+    }
   }
   list.cursor_ = nullptr;
+  due.clear();
+  // What registered for later runs during this one moves down behind what was kept.
+  for (; laterAt < later.size(); ++laterAt) {
+    detail::CountedWait* wait = later[laterAt];
+    if (wait) later[laterKept++] = wait;
+  }
+  later.resize(laterKept);
+}
+
+void Scheduler::RunPolled(detail::WaitList& list, detail::WaitNode& node, std::uint64_t serial,
+                          detail::WaitClock clock) {
+  list.cursor_ = node.next_;
+  list.polling_ = &node;
+  bool due;
+  try {
+    due = node.Check(serial, clock);
+  } catch (...) {
+    if (list.polling_ == &node) node.error_ = std::make_unique<std::exception_ptr>(std::current_exception());
+    due = true;
+  }
+  if (list.polling_ != &node) return;  // its own test destroyed it
+  list.polling_ = nullptr;
+  if (!due) return;
+  std::coroutine_handle<> handle = node.handle_;
+  detail::PromiseBase* waiter = node.waiter_;
+  list.Unlink(node);
+  detail::ResumeFromLoop(handle, waiter);
 }
 
 void Scheduler::Reset() {
   detail::ForgottenTasks().DestroyAll();
   frame_.Clear();
   fixed_.Clear();
+  for (detail::CountedQueue* queue : {&countedFrame_, &countedFixed_})
+    for (auto* waits : {&queue->queues[0], &queue->queues[1], &queue->later}) {
+      for (detail::CountedWait* wait : *waits)
+        if (wait) wait->in_ = nullptr;
+      waits->clear();
+    }
 }
 
 }  // namespace engine

@@ -21,7 +21,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "engine/async/Cancellation.h"
 #include "engine/async/TaskCore.h"
@@ -36,19 +39,26 @@ enum class WaitClock { Frame, FixedStep };
 
 class WaitList;
 
-// Base of every awaiter that suspends until the scheduler resumes it. It lives in the
-// awaiting coroutine's frame for the length of the co_await.
+// Base of the awaiters that the scheduler polls each run until they are due (times,
+// tests, operations). It lives in the awaiting coroutine's frame for the length of the
+// co_await.
 class WaitNode {
  public:
   WaitNode(const WaitNode&) = delete;
   WaitNode& operator=(const WaitNode&) = delete;
-  virtual ~WaitNode();
+  virtual ~WaitNode() {
+    if (list_) [[unlikely]]
+      Leave();
+  }
 
  protected:
   explicit WaitNode(CancellationToken token) noexcept : token_(std::move(token)) {}
 
   // For await_ready: true (and the wait will throw) when the token is already cancelled.
-  bool CancelledAtStart();
+  bool CancelledAtStart() {
+    cancelled_ = token_.IsCancellationRequested();
+    return cancelled_;
+  }
 
   template <class P>
   void Register(std::coroutine_handle<P> awaiting, WaitClock clock) {
@@ -59,7 +69,10 @@ class WaitNode {
   void Register(std::coroutine_handle<> awaiting, PromiseBase* waiter, WaitClock clock);
 
   // For await_resume: throws what ended the wait, if it was not the wait coming due.
-  void Finish();
+  void Finish() {
+    if (error_ || cancelled_) [[unlikely]]
+      Throw();
+  }
 
   // Called once per run of the wait's clock, from the first run after registration;
   // true when the wait is due. `serial` is the number of the run going on.
@@ -70,9 +83,14 @@ class WaitNode {
   friend class engine::Scheduler;
 
   bool Check(std::uint64_t serial, WaitClock clock);
+  void Leave();
+  [[noreturn]] void Throw();
+  // Whether its token was cancelled before the run going on (then it ends cancelled).
+  bool CancelledBefore(std::uint64_t serial, WaitClock clock);
 
   CancellationToken token_;
-  std::exception_ptr error_;
+  // What its test threw; rare, so kept aside (an exception_ptr costs a call to destroy).
+  std::unique_ptr<std::exception_ptr> error_;
   bool cancelled_ = false;
   std::coroutine_handle<> handle_;
   PromiseBase* waiter_ = nullptr;
@@ -88,8 +106,32 @@ class WaitList {
   WaitList(const WaitList&) = delete;
   WaitList& operator=(const WaitList&) = delete;
 
-  void PushBack(WaitNode& node);
-  void Unlink(WaitNode& node);
+  void PushBack(WaitNode& node) {
+    node.list_ = this;
+    node.prev_ = tail_;
+    node.next_ = nullptr;
+    if (tail_)
+      tail_->next_ = &node;
+    else
+      head_ = &node;
+    tail_ = &node;
+    ++size_;
+  }
+  void Unlink(WaitNode& node) {
+    if (node.list_ != this) return;
+    if (cursor_ == &node) cursor_ = node.next_;
+    if (node.prev_)
+      node.prev_->next_ = node.next_;
+    else
+      head_ = node.next_;
+    if (node.next_)
+      node.next_->prev_ = node.prev_;
+    else
+      tail_ = node.prev_;
+    node.list_ = nullptr;
+    node.prev_ = node.next_ = nullptr;
+    --size_;
+  }
   // Forgets every node without resuming it.
   void Clear();
   std::size_t Size() const { return size_; }
@@ -104,11 +146,80 @@ class WaitList {
   WaitNode* polling_ = nullptr;  // node whose test is running; cleared if it dies meanwhile
 };
 
+class CountedWait;
+
+// The counted waits of one clock, each list in registration order. Waits for the next
+// run go to the list that the next run takes whole (as a bare queue of handles would);
+// waits for a later run wait in `later`. An entry is null once its wait went away.
+struct CountedQueue {
+  std::vector<CountedWait*> queues[2];
+  std::vector<CountedWait*>* next = &queues[0];  // the list that takes waits for the next run
+  std::vector<CountedWait*> later;
+};
+
+// The awaiter of the waits that only count runs (NextFrame, Frames, NextFixedStep):
+// an entry in a plain list, with no node to link and no test to call per run. It is
+// resumed in the run it is due, or at the first run after its token was cancelled,
+// in registration order with the polled waits.
+class CountedWait {
+ public:
+  CountedWait(const CountedWait&) = delete;
+  CountedWait& operator=(const CountedWait&) = delete;
+  ~CountedWait() {
+    if (in_) [[unlikely]]
+      Forget();
+  }
+
+  bool await_ready() {
+    cancelled_ = cancel_ && cancel_->cancelled;
+    return cancelled_;
+  }
+  void await_resume() {
+    if (cancelled_) [[unlikely]]
+      throw OperationCanceledError();
+  }
+
+ protected:
+  // kNextRun: known to wait for the next run only.
+  template <WaitClock Clock, bool kNextRun, class P>
+  void SuspendOn(std::coroutine_handle<P> awaiting) {
+    PromiseBase* waiter = nullptr;
+    if constexpr (std::is_base_of_v<PromiseBase, P>) waiter = &awaiting.promise();
+    Suspend<Clock, kNextRun>(std::coroutine_handle<>(awaiting), waiter);
+  }
+
+  // `cancel`: the state of the token, which the derived awaiter keeps; null for none.
+  CountedWait(int runs, const CancelState* cancel) noexcept : cancel_(cancel), runs_(runs < 1 ? 1 : runs) {}
+  static const CancelState* StateOf(const CancellationToken& token) { return token.state_.get(); }
+
+ private:
+  friend class engine::Scheduler;
+  template <WaitClock Clock, bool kNextRun>
+  [[gnu::always_inline]] void Suspend(std::coroutine_handle<> awaiting, PromiseBase* waiter);
+  // Gone while registered (its coroutine was destroyed): its entry becomes null. A
+  // search, so that registering stays a push.
+  void Forget();
+  bool CancelledBefore(std::uint64_t serial, bool frame) const {
+    const CancelState* state = cancel_;
+    return state && state->cancelled && (frame ? state->frameSerial : state->fixedSerial) < serial;
+  }
+
+  const CancelState* cancel_;
+  std::vector<CountedWait*>* in_ = nullptr;  // its list while registered
+  // Set when it registers (left unset before: this awaiter is made on every await).
+  std::coroutine_handle<> handle_;
+  PromiseBase* waiter_;
+  std::uint64_t due_;  // for waits of more than one run
+  std::uint64_t seq_;
+  int runs_;
+  bool cancelled_ = false;
+};
+
 }  // namespace detail
 
 class Scheduler {
  public:
-  static Scheduler& Instance();
+  static Scheduler& Instance() { return instance_; }
 
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
@@ -120,25 +231,73 @@ class Scheduler {
   void Reset();
 
   // Waits registered and not yet resumed, of both clocks.
-  std::size_t PendingCount() const { return frame_.Size() + fixed_.Size(); }
+  std::size_t PendingCount() const;
   // Number of RunFrame / RunFixedStep calls begun so far.
   std::uint64_t FrameSerial() const { return frameSerial_; }
   std::uint64_t FixedStepSerial() const { return fixedSerial_; }
 
  private:
   friend class detail::WaitNode;
+  friend class detail::CountedWait;
 
-  Scheduler();
+  constexpr Scheduler() = default;
   ~Scheduler();
+  // Constant-initialised, so it needs no guard on use and outlives everything with a
+  // dynamic initialiser (frames freed during static destruction may still touch it).
+  static Scheduler instance_;
 
-  void Run(detail::WaitList& list, std::uint64_t serial, detail::WaitClock clock);
+  void Run(detail::WaitList& list, detail::CountedQueue& counted, std::uint64_t serial, detail::WaitClock clock);
+  // The polled node's turn: whether it was resumed or went away (it is no longer
+  // linked either way) or stays.
+  void RunPolled(detail::WaitList& list, detail::WaitNode& node, std::uint64_t serial, detail::WaitClock clock);
 
   detail::WaitList frame_;
   detail::WaitList fixed_;
+  detail::CountedQueue countedFrame_;
+  detail::CountedQueue countedFixed_;
   std::uint64_t frameSerial_ = 0;
   std::uint64_t fixedSerial_ = 0;
   std::uint64_t nextSeq_ = 0;
   bool running_ = false;
 };
 
+inline constinit Scheduler Scheduler::instance_;
+
+namespace detail {
+
+inline void WaitNode::Register(std::coroutine_handle<> awaiting, PromiseBase* waiter, WaitClock clock) {
+  if (list_) [[unlikely]]
+    throw std::logic_error("A wait can be awaited by only one coroutine at a time");
+  Scheduler& scheduler = Scheduler::Instance();
+  error_.reset();
+  cancelled_ = false;
+  handle_ = awaiting;
+  waiter_ = waiter;
+  seq_ = scheduler.nextSeq_++;
+  (clock == WaitClock::Frame ? scheduler.frame_ : scheduler.fixed_).PushBack(*this);
+}
+
+template <WaitClock Clock, bool kNextRun>
+[[gnu::always_inline]] inline void CountedWait::Suspend(std::coroutine_handle<> awaiting, PromiseBase* waiter) {
+  if (in_) [[unlikely]]
+    throw std::logic_error("A wait can be awaited by only one coroutine at a time");
+  Scheduler& scheduler = Scheduler::Instance();
+  constexpr bool kFrame = Clock == WaitClock::Frame;
+  CountedQueue& queue = kFrame ? scheduler.countedFrame_ : scheduler.countedFixed_;
+  handle_ = awaiting;
+  waiter_ = waiter;
+  // The number of the next polled wait, not taken: counted waits need no number of
+  // their own among themselves, and one that ties a polled wait came before it.
+  seq_ = scheduler.nextSeq_;
+  if (kNextRun || runs_ == 1) {
+    in_ = queue.next;
+  } else {
+    // Runs from now: the one going on (if any) does not count.
+    due_ = (kFrame ? scheduler.frameSerial_ : scheduler.fixedSerial_) + static_cast<std::uint64_t>(runs_);
+    in_ = &queue.later;
+  }
+  in_->push_back(this);
+}
+
+}  // namespace detail
 }  // namespace engine

@@ -9,15 +9,8 @@
 namespace engine::detail {
 namespace {
 
-struct ResumeContext {
-  PromiseBase* root = nullptr;  // outermost task of what the loop is running
-  bool driving = false;
-  std::coroutine_handle<> handoff;  // awaiter of a task that just finished
-};
-
-// Constant-initialised with trivial destructors, so frames freed during static
-// destruction may still touch them.
-constinit ResumeContext g_resume;
+// Constant-initialised with a trivial destructor, so frames freed during static
+// destruction may still touch it.
 constinit TaskList g_forgotten;
 
 }  // namespace
@@ -25,13 +18,8 @@ constinit TaskList g_forgotten;
 PromiseBase::~PromiseBase() {
   if (awaitedBy_) awaitedBy_->child_ = nullptr;
   if (owner_) owner_->Release(*this);
-  if (g_resume.root == this) g_resume.root = nullptr;
-}
-
-PromiseBase* PromiseBase::Root() {
-  PromiseBase* p = this;
-  while (p->parent_) p = p->parent_;
-  return p;
+  if (g_resume.waiter == this) g_resume.waiter = nullptr;
+  if (g_resume.deferred == this) g_resume.deferred = nullptr;
 }
 
 std::coroutine_handle<> PromiseBase::OnFinalSuspend() noexcept {
@@ -39,6 +27,7 @@ std::coroutine_handle<> PromiseBase::OnFinalSuspend() noexcept {
     std::coroutine_handle<> next = std::exchange(continuation_, {});
     if (g_resume.driving && !g_resume.handoff) {
       g_resume.handoff = next;
+      g_resume.attention = true;
       return std::noop_coroutine();
     }
     return next;
@@ -102,8 +91,11 @@ void TaskList::DestroyAll() {
   // Destroying one frame may release others, so always take the current head.
   while (PromiseBase* p = head_) {
     Release(*p);
-    if (p == g_resume.root) {
+    // The outermost task of what the loop is running goes when control is back there.
+    if (g_resume.driving && g_resume.waiter && p == g_resume.waiter->Root()) {
       p->stopRequested_ = true;
+      g_resume.deferred = p;
+      g_resume.attention = true;
       continue;
     }
     p->self_.destroy();
@@ -138,25 +130,20 @@ void LogUnobservedFailure(const std::exception_ptr& error) noexcept {
   }
 }
 
-void ResumeFromLoop(std::coroutine_handle<> handle, PromiseBase* waiter) noexcept {
+void Attend() noexcept {
   ResumeContext& ctx = g_resume;
-  ctx.root = waiter ? waiter->Root() : nullptr;
-  ctx.driving = true;
   try {
-    handle.resume();
     while (ctx.handoff) {
       std::coroutine_handle<> next = std::exchange(ctx.handoff, {});
-      if (ctx.root && ctx.root->stopRequested_) break;
+      if (ctx.deferred) break;
       next.resume();
     }
   } catch (...) {
-    // Only coroutines that are not Tasks let exceptions out of resume().
     LogUnobservedFailure(std::current_exception());
   }
   ctx.handoff = {};
-  ctx.driving = false;
-  PromiseBase* root = std::exchange(ctx.root, nullptr);
-  if (root && root->stopRequested_) root->self_.destroy();
+  ctx.attention = false;
+  if (PromiseBase* p = std::exchange(ctx.deferred, nullptr)) p->self_.destroy();
 }
 
 }  // namespace engine::detail

@@ -45,7 +45,11 @@ class PromiseBase {
   void unhandled_exception() noexcept { error_ = std::current_exception(); }
 
   // The outermost task of the await chain this one belongs to.
-  PromiseBase* Root();
+  PromiseBase* Root() {
+    PromiseBase* p = this;
+    while (p->parent_) p = p->parent_;
+    return p;
+  }
 
   std::coroutine_handle<> self_;
   std::exception_ptr error_;
@@ -113,9 +117,36 @@ void AdoptTask(PromiseBase& promise, TaskList& list);
 // Logs a failure nobody will read; cancellation is quiet.
 void LogUnobservedFailure(const std::exception_ptr& error) noexcept;
 
+struct ResumeContext {
+  PromiseBase* waiter = nullptr;    // the task the loop resumed, while `driving`
+  PromiseBase* deferred = nullptr;  // a frame destroyed while it ran, freed after it
+  std::coroutine_handle<> handoff;  // awaiter of a task that just finished
+  bool driving = false;
+  bool attention = false;  // a handoff or a deferred frame is waiting
+};
+// Constant-initialised with trivial destructors, so frames freed during static
+// destruction may still touch it.
+inline constinit ResumeContext g_resume;
+
+// Runs the handoffs and frees the deferred frame after a resume.
+void Attend() noexcept;
+
 // Resumes a coroutine suspended in a wait, then whatever completes through it.
 // `waiter` is the waiting coroutine's task promise (null when it is not a Task).
-// Nothing thrown escapes.
-void ResumeFromLoop(std::coroutine_handle<> handle, PromiseBase* waiter) noexcept;
+// Nothing thrown escapes. Inline: the scheduler makes one per resumed wait.
+inline void ResumeFromLoop(std::coroutine_handle<> handle, PromiseBase* waiter) noexcept {
+  ResumeContext& ctx = g_resume;
+  ctx.waiter = waiter;
+  ctx.driving = true;
+  try {
+    handle.resume();
+  } catch (...) {
+    // Only coroutines that are not Tasks let exceptions out of resume().
+    LogUnobservedFailure(std::current_exception());
+  }
+  if (ctx.attention) [[unlikely]]
+    Attend();
+  ctx.driving = false;
+}
 
 }  // namespace engine::detail

@@ -7,7 +7,8 @@
 //   from a coroutine resumed by the current one.
 // - Waits due in the same run resume in the order they were registered.
 // - NextFrame(): the next RunFrame. Frames(n): the n-th RunFrame from now; n <= 0 is
-//   treated as 1, the same as NextFrame().
+//   treated as 1, the same as NextFrame(). These and NextFixedStep only count runs:
+//   they sit in a plain list, with no test called per run.
 // - NextFixedStep(): the next RunFixedStep.
 // - Seconds(s): adds TimeState::deltaTime of every RunFrame after the start and resumes
 //   in the first one where the sum reaches s; with a time scale of 0 it does not move.
@@ -31,36 +32,38 @@
 namespace engine {
 namespace detail {
 
-class FrameWait final : public WaitNode {
+// kNextRun: a wait for the next run only (NextFrame, NextFixedStep), known at compile
+// time so its registration takes no branch.
+template <WaitClock Clock, bool kNextRun>
+class CountedClockWait : public CountedWait {
  public:
-  FrameWait(int frames, CancellationToken token) : WaitNode(std::move(token)), frames_(frames < 1 ? 1 : frames) {}
-  bool await_ready() { return CancelledAtStart(); }
+  explicit CountedClockWait(int runs) : CountedWait(runs, nullptr) {}
   template <class P>
   void await_suspend(std::coroutine_handle<P> awaiting) {
-    left_ = frames_;
-    Register(awaiting, WaitClock::Frame);
+    SuspendOn<Clock, kNextRun>(awaiting);
   }
-  void await_resume() { Finish(); }
 
- private:
-  bool Poll(std::uint64_t) override { return --left_ <= 0; }
-  int frames_;
-  int left_ = 0;
+ protected:
+  CountedClockWait(int runs, const CancelState* cancel) : CountedWait(runs, cancel) {}
 };
 
-class FixedStepWait final : public WaitNode {
+// Without a token: nothing to keep, nothing to free.
+using NextFrameWait = CountedClockWait<WaitClock::Frame, true>;
+using FrameWait = CountedClockWait<WaitClock::Frame, false>;
+using FixedStepWait = CountedClockWait<WaitClock::FixedStep, true>;
+
+// With a token, which it keeps for the length of the wait.
+template <WaitClock Clock>
+class CancellableCountedWait final : public CountedClockWait<Clock, false> {
  public:
-  explicit FixedStepWait(CancellationToken token) : WaitNode(std::move(token)) {}
-  bool await_ready() { return CancelledAtStart(); }
-  template <class P>
-  void await_suspend(std::coroutine_handle<P> awaiting) {
-    Register(awaiting, WaitClock::FixedStep);
-  }
-  void await_resume() { Finish(); }
+  CancellableCountedWait(int runs, CancellationToken token)
+      : CountedClockWait<Clock, false>(runs, CountedWait::StateOf(token)), token_(std::move(token)) {}
 
  private:
-  bool Poll(std::uint64_t) override { return true; }
+  CancellationToken token_;
 };
+using CancellableFrameWait = CancellableCountedWait<WaitClock::Frame>;
+using CancellableFixedStepWait = CancellableCountedWait<WaitClock::FixedStep>;
 
 class TimeWait final : public WaitNode {
  public:
@@ -110,10 +113,18 @@ concept PredicateCallable =
 
 }  // namespace detail
 
-inline detail::FrameWait NextFrame(CancellationToken token = {}) { return detail::FrameWait(1, std::move(token)); }
-inline detail::FrameWait Frames(int n, CancellationToken token = {}) { return detail::FrameWait(n, std::move(token)); }
-inline detail::FixedStepWait NextFixedStep(CancellationToken token = {}) {
-  return detail::FixedStepWait(std::move(token));
+// Without a token the awaiter holds none to move or free: these are the cheapest waits.
+inline detail::NextFrameWait NextFrame() { return detail::NextFrameWait(1); }
+inline detail::CancellableFrameWait NextFrame(CancellationToken token) {
+  return detail::CancellableFrameWait(1, std::move(token));
+}
+inline detail::FrameWait Frames(int n) { return detail::FrameWait(n); }
+inline detail::CancellableFrameWait Frames(int n, CancellationToken token) {
+  return detail::CancellableFrameWait(n, std::move(token));
+}
+inline detail::FixedStepWait NextFixedStep() { return detail::FixedStepWait(1); }
+inline detail::CancellableFixedStepWait NextFixedStep(CancellationToken token) {
+  return detail::CancellableFixedStepWait(1, std::move(token));
 }
 inline detail::TimeWait Seconds(float s, CancellationToken token = {}) { return detail::TimeWait(s, false, std::move(token)); }
 inline detail::TimeWait UnscaledSeconds(float s, CancellationToken token = {}) {

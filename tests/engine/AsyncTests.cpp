@@ -420,6 +420,33 @@ TEST_F(AsyncWait, DueWaitsResumeInRegistrationOrder) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+Task<void> AfterFrames(std::vector<int>& order, int id, int frames, std::function<void()> then = {}) {
+  co_await Frames(frames);
+  order.push_back(id);
+  if (then) then();
+}
+
+// A coroutine resumed early in a run may destroy one whose frame wait is due later in
+// the same run: that one is never resumed (the sanitizer build checks nothing freed
+// is touched), and the waits kept for later runs keep their turn.
+TEST_F(AsyncWait, AFrameWaitDestroyedByAnEarlierOneInTheSameRunIsNeverResumed) {
+  std::vector<int> order;
+  std::vector<Task<void>> tasks(5);
+  tasks[0] = AfterFrames(order, 0, 1, [&] { tasks[2] = Task<void>(); });
+  tasks[1] = AfterFrames(order, 1, 2);
+  tasks[2] = AfterFrames(order, 2, 1);
+  tasks[3] = Record(order, 3, 1);  // a polled wait between them
+  tasks[4] = AfterFrames(order, 4, 3);
+  EXPECT_EQ(Pending(), 5u);
+  Frame();
+  EXPECT_EQ(order, (std::vector<int>{0, 3}));
+  EXPECT_EQ(Pending(), 2u);
+  Frame();
+  Frame();
+  EXPECT_EQ(order, (std::vector<int>{0, 3, 1, 4}));
+  EXPECT_EQ(Pending(), 0u);
+}
+
 Task<void> CountFixedSteps(int& count) {
   for (int i = 0; i < 10; ++i) {
     co_await NextFixedStep();
