@@ -8,13 +8,6 @@ AsyncResult CompletedResult(bool value) {
   return result;
 }
 
-void ItemPrice::Serialize(engine::Archive& archive) {
-  IPrice::Serialize(archive);
-  archive.Field("_itemContainerId", _itemContainerId);
-  archive.Field("_itemDataId", _itemDataId);
-  archive.Field("_amount", _amount);
-}
-
 void PriceAttribute::SetInstance(const fundamentals::IAttribute* other) {
   auto* source = dynamic_cast<const PriceAttribute*>(other);
   if (!source || source->_price == _price) return;
@@ -60,50 +53,8 @@ AsyncResult ItemPriceHandler::TryPurchase(const IPrice* price) {
   return CompletedResult(true);
 }
 
-PurchasesService::PurchasesService(const std::vector<std::shared_ptr<IPriceHandler>>& handlers) {
-  for (const auto& handler : handlers) {
-    if (!handler) continue;
-    _priceHandlers.Add(handler->PriceType(), handler);
-    handler->Initialize();
-  }
-}
-
 std::shared_ptr<PurchasesService> PurchasesService::Create(std::vector<std::shared_ptr<IPriceHandler>> handlers) {
   return std::make_shared<PurchasesService>(handlers);
-}
-
-bool PurchasesService::CanPurchase(const IPrice* price) {
-  auto handler = _priceHandlers.Find(price);
-  return handler && handler->CanPurchase(price);
-}
-
-std::shared_ptr<IPriceStatus> PurchasesService::GetPriceStatus(const IPrice* price) {
-  auto handler = _priceHandlers.Find(price);
-  return handler ? handler->GetPriceStatus(price) : nullptr;
-}
-
-AsyncResult PurchasesService::TryPurchase(const IPrice* price) {
-  auto handler = _priceHandlers.Find(price);
-  return handler ? handler->TryPurchase(price) : CompletedResult(false);
-}
-
-void PurchasesServiceInstaller::Install(engine::di::ContainerBuilder& builder) {
-  builder.Register<PurchasesService>(engine::di::Lifetime::Singleton)
-      .AsImplementedInterfaces<IPurchasesService>()
-      .AsSelf();
-}
-
-void PurchasesManagerInstaller::Install(engine::di::ContainerBuilder& builder) {
-  for (const auto& handler : _priceHandlers) {
-    if (!handler) continue;
-    builder.RegisterFactory<IPriceHandler>(
-        [handler](engine::di::IObjectResolver& resolver) {
-          resolver.Inject(static_cast<engine::Trackable&>(*handler));
-          return handler;
-        },
-        engine::di::Lifetime::Scoped);
-  }
-  builder.RegisterEntryPoint<PurchasesManager>(engine::di::Lifetime::Singleton);
 }
 
 void PurchasesManagerInstaller::Serialize(engine::Archive& archive) {

@@ -56,22 +56,34 @@ class PriceHandler : public IPriceHandler {
   bool HandlesDerived(const IPrice& price) const override { return IsProperlyDerived<T>(price); }
 };
 
-class ItemPrice : public IPrice {
+// An amount of one item in one container: what an ItemPrice pays, an ItemReward grants.
+template <class Record>
+class ItemAmountRecord : public Record {
  public:
-  ItemPrice() = default;
-  ItemPrice(std::string itemContainerId, std::string itemDataId, int amount)
+  ItemAmountRecord() = default;
+  ItemAmountRecord(std::string itemContainerId, std::string itemDataId, int amount)
       : _itemContainerId(std::move(itemContainerId)), _itemDataId(std::move(itemDataId)), _amount(amount) {}
 
   const std::string& ItemContainerId() const { return _itemContainerId; }
   const std::string& ItemDataId() const { return _itemDataId; }
   int Amount() const { return _amount; }
 
-  void Serialize(engine::Archive& archive) override;
+  void Serialize(engine::Archive& archive) override {
+    Record::Serialize(archive);
+    archive.Field("_itemContainerId", _itemContainerId);
+    archive.Field("_itemDataId", _itemDataId);
+    archive.Field("_amount", _amount);
+  }
 
  protected:
   std::string _itemContainerId;
   std::string _itemDataId;
   int _amount = 0;
+};
+
+class ItemPrice : public ItemAmountRecord<IPrice> {
+ public:
+  using ItemAmountRecord::ItemAmountRecord;
 };
 
 class ItemPriceStatus : public IPriceStatus {};
@@ -113,50 +125,48 @@ class ItemPriceHandler : public PriceHandler<ItemPrice> {
   std::shared_ptr<InventoryManager> _inventory;
 };
 
-class PurchasesService : public IPurchasesService {
+class PurchasesService : public HandlerService<IPurchasesService, IPriceHandler, IPrice> {
  public:
   // Adds each handler, then runs its Initialize; a second handler of one class throws.
-  explicit PurchasesService(const std::vector<std::shared_ptr<IPriceHandler>>& handlers);
+  explicit PurchasesService(const std::vector<std::shared_ptr<IPriceHandler>>& handlers)
+      : HandlerService(handlers, &IPriceHandler::PriceType) {}
   static std::shared_ptr<PurchasesService> Create(std::vector<std::shared_ptr<IPriceHandler>> handlers);
 
-  bool CanPurchase(const IPrice* price) override;
-  std::shared_ptr<IPriceStatus> GetPriceStatus(const IPrice* price) override;
-  AsyncResult TryPurchase(const IPrice* price) override;
-
-  const HandlerTable<IPriceHandler, IPrice>& Handlers() const { return _priceHandlers; }
-
- private:
-  HandlerTable<IPriceHandler, IPrice> _priceHandlers;
+  bool CanPurchase(const IPrice* price) override { return _handlers.Dispatch(price, &IPriceHandler::CanPurchase); }
+  std::shared_ptr<IPriceStatus> GetPriceStatus(const IPrice* price) override {
+    return _handlers.Dispatch(price, &IPriceHandler::GetPriceStatus);
+  }
+  AsyncResult TryPurchase(const IPrice* price) override {
+    return _handlers.Dispatch(price, &IPriceHandler::TryPurchase);
+  }
 };
 
-class PurchasesManager : public engine::di::IInitializable {
+class PurchasesManager : public ServiceManager<IPurchasesService> {
  public:
-  void Construct(std::shared_ptr<IPurchasesService> purchasesService) { _purchasesService = std::move(purchasesService); }
-  void Initialize() override {}
+  void Construct(std::shared_ptr<IPurchasesService> purchasesService) { _service = std::move(purchasesService); }
 
-  bool CanPurchase(const IPrice* price) { return _purchasesService && _purchasesService->CanPurchase(price); }
+  bool CanPurchase(const IPrice* price) { return Ask(&IPurchasesService::CanPurchase, price); }
   std::shared_ptr<IPriceStatus> GetPriceStatus(const IPrice* price) {
-    return _purchasesService ? _purchasesService->GetPriceStatus(price) : nullptr;
+    return Ask(&IPurchasesService::GetPriceStatus, price);
   }
-  AsyncResult TryPurchase(const IPrice* price) {
-    return _purchasesService ? _purchasesService->TryPurchase(price) : CompletedResult(false);
-  }
-
- private:
-  std::shared_ptr<IPurchasesService> _purchasesService;
+  AsyncResult TryPurchase(const IPrice* price) { return Ask(&IPurchasesService::TryPurchase, price); }
 };
 
 // PurchasesService, one instance, as IPurchasesService and as itself.
 class PurchasesServiceInstaller : public engine::di::IInstaller {
  public:
-  void Install(engine::di::ContainerBuilder& builder) override;
+  void Install(engine::di::ContainerBuilder& builder) override {
+    InstallService<PurchasesService, IPurchasesService>(builder);
+  }
 };
 
 // Each handler of the list, in order, as an IPriceHandler (one per scope) that is
 // injected when first resolved; then the PurchasesManager entry point.
 class PurchasesManagerInstaller : public engine::di::IInstaller {
  public:
-  void Install(engine::di::ContainerBuilder& builder) override;
+  void Install(engine::di::ContainerBuilder& builder) override {
+    InstallHandlers<IPriceHandler, PurchasesManager>(builder, _priceHandlers);
+  }
   void Serialize(engine::Archive& archive) override;
 
   std::vector<std::shared_ptr<IPriceHandler>> _priceHandlers;

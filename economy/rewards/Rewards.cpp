@@ -2,13 +2,6 @@
 
 namespace economy {
 
-void ItemReward::Serialize(engine::Archive& archive) {
-  IReward::Serialize(archive);
-  archive.Field("_itemContainerId", _itemContainerId);
-  archive.Field("_itemDataId", _itemDataId);
-  archive.Field("_amount", _amount);
-}
-
 void ComplexReward::Serialize(engine::Archive& archive) {
   IReward::Serialize(archive);
   archive.Field("_rewards", _rewards);
@@ -78,43 +71,8 @@ void RewardAttribute::Serialize(engine::Archive& archive) {
   archive.Field("_value", _value);
 }
 
-RewardsService::RewardsService(const std::vector<std::shared_ptr<IRewardHandler>>& handlers) {
-  for (const auto& handler : handlers) {
-    if (!handler) continue;
-    _rewardHandlers.Add(handler->RewardType(), handler);
-    handler->Initialize();
-  }
-}
-
 std::shared_ptr<RewardsService> RewardsService::Create(std::vector<std::shared_ptr<IRewardHandler>> handlers) {
   return std::make_shared<RewardsService>(handlers);
-}
-
-std::shared_ptr<IRewardStatus> RewardsService::GetRewardStatus(const IReward* reward) {
-  auto handler = _rewardHandlers.Find(reward);
-  return handler ? handler->GetRewardStatus(reward) : nullptr;
-}
-
-AsyncResult RewardsService::TryReceive(const IReward* reward) {
-  auto handler = _rewardHandlers.Find(reward);
-  return handler ? handler->TryReceive(reward) : CompletedResult(false);
-}
-
-void RewardsServiceInstaller::Install(engine::di::ContainerBuilder& builder) {
-  builder.Register<RewardsService>(engine::di::Lifetime::Singleton).AsImplementedInterfaces<IRewardsService>().AsSelf();
-}
-
-void RewardsManagerInstaller::Install(engine::di::ContainerBuilder& builder) {
-  for (const auto& handler : _rewardHandlers) {
-    if (!handler) continue;
-    builder.RegisterFactory<IRewardHandler>(
-        [handler](engine::di::IObjectResolver& resolver) {
-          resolver.Inject(static_cast<engine::Trackable&>(*handler));
-          return handler;
-        },
-        engine::di::Lifetime::Scoped);
-  }
-  builder.RegisterEntryPoint<RewardsManager>(engine::di::Lifetime::Singleton);
 }
 
 void RewardsManagerInstaller::Serialize(engine::Archive& archive) {

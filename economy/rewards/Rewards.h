@@ -39,22 +39,9 @@ class IRewardsService : public virtual engine::Trackable {
   virtual AsyncResult TryReceive(const IReward* reward) = 0;
 };
 
-class ItemReward : public IReward {
+class ItemReward : public ItemAmountRecord<IReward> {
  public:
-  ItemReward() = default;
-  ItemReward(std::string itemContainerId, std::string itemDataId, int amount)
-      : _itemContainerId(std::move(itemContainerId)), _itemDataId(std::move(itemDataId)), _amount(amount) {}
-
-  const std::string& ItemContainerId() const { return _itemContainerId; }
-  const std::string& ItemDataId() const { return _itemDataId; }
-  int Amount() const { return _amount; }
-
-  void Serialize(engine::Archive& archive) override;
-
- protected:
-  std::string _itemContainerId;
-  std::string _itemDataId;
-  int _amount = 0;
+  using ItemAmountRecord::ItemAmountRecord;
 };
 
 class ComplexReward : public IReward {
@@ -104,24 +91,25 @@ class RewardHandler : public IRewardHandler {
   void Initialize() override {}
 };
 
-class ItemRewardHandler : public RewardHandler<ItemReward> {
+// A handler that grants items: it reports an ItemRewardStatus.
+template <class T>
+class InventoryRewardHandler : public RewardHandler<T> {
  public:
   void Construct(std::shared_ptr<InventoryManager> inventory) { _inventory = std::move(inventory); }
   std::shared_ptr<IRewardStatus> GetRewardStatus(const IReward*) override { return std::make_shared<ItemRewardStatus>(); }
-  AsyncResult TryReceive(const IReward* reward) override;
 
- private:
+ protected:
   std::shared_ptr<InventoryManager> _inventory;
 };
 
-class ComplexRewardHandler : public RewardHandler<ComplexReward> {
+class ItemRewardHandler : public InventoryRewardHandler<ItemReward> {
  public:
-  void Construct(std::shared_ptr<InventoryManager> inventory) { _inventory = std::move(inventory); }
-  std::shared_ptr<IRewardStatus> GetRewardStatus(const IReward*) override { return std::make_shared<ItemRewardStatus>(); }
   AsyncResult TryReceive(const IReward* reward) override;
+};
 
- private:
-  std::shared_ptr<InventoryManager> _inventory;
+class ComplexRewardHandler : public InventoryRewardHandler<ComplexReward> {
+ public:
+  AsyncResult TryReceive(const IReward* reward) override;
 };
 
 class UpgradeRewardHandler : public RewardHandler<UpgradeReward> {
@@ -161,48 +149,44 @@ class RewardAttribute : public fundamentals::IAttribute {
   std::shared_ptr<IReward> _value;
 };
 
-class RewardsService : public IRewardsService {
+class RewardsService : public HandlerService<IRewardsService, IRewardHandler, IReward> {
  public:
   // Adds each handler, then runs its Initialize; a second handler of one class throws.
-  explicit RewardsService(const std::vector<std::shared_ptr<IRewardHandler>>& handlers);
+  explicit RewardsService(const std::vector<std::shared_ptr<IRewardHandler>>& handlers)
+      : HandlerService(handlers, &IRewardHandler::RewardType) {}
   static std::shared_ptr<RewardsService> Create(std::vector<std::shared_ptr<IRewardHandler>> handlers);
 
-  std::shared_ptr<IRewardStatus> GetRewardStatus(const IReward* reward) override;
-  AsyncResult TryReceive(const IReward* reward) override;
-
-  const HandlerTable<IRewardHandler, IReward>& Handlers() const { return _rewardHandlers; }
-
- private:
-  HandlerTable<IRewardHandler, IReward> _rewardHandlers;
+  std::shared_ptr<IRewardStatus> GetRewardStatus(const IReward* reward) override {
+    return _handlers.Dispatch(reward, &IRewardHandler::GetRewardStatus);
+  }
+  AsyncResult TryReceive(const IReward* reward) override {
+    return _handlers.Dispatch(reward, &IRewardHandler::TryReceive);
+  }
 };
 
-class RewardsManager : public engine::di::IInitializable {
+class RewardsManager : public ServiceManager<IRewardsService> {
  public:
-  void Construct(std::shared_ptr<IRewardsService> rewardsService) { _rewardsService = std::move(rewardsService); }
-  void Initialize() override {}
+  void Construct(std::shared_ptr<IRewardsService> rewardsService) { _service = std::move(rewardsService); }
 
   std::shared_ptr<IRewardStatus> GetRewardStatus(const IReward* reward) {
-    return _rewardsService ? _rewardsService->GetRewardStatus(reward) : nullptr;
+    return Ask(&IRewardsService::GetRewardStatus, reward);
   }
-  AsyncResult TryReceive(const IReward* reward) {
-    return _rewardsService ? _rewardsService->TryReceive(reward) : CompletedResult(false);
-  }
-
- private:
-  std::shared_ptr<IRewardsService> _rewardsService;
+  AsyncResult TryReceive(const IReward* reward) { return Ask(&IRewardsService::TryReceive, reward); }
 };
 
 // RewardsService, one instance, as IRewardsService and as itself.
 class RewardsServiceInstaller : public engine::di::IInstaller {
  public:
-  void Install(engine::di::ContainerBuilder& builder) override;
+  void Install(engine::di::ContainerBuilder& builder) override { InstallService<RewardsService, IRewardsService>(builder); }
 };
 
 // Each handler of the list, in order, as an IRewardHandler (one per scope) that is
 // injected when first resolved; then the RewardsManager entry point.
 class RewardsManagerInstaller : public engine::di::IInstaller {
  public:
-  void Install(engine::di::ContainerBuilder& builder) override;
+  void Install(engine::di::ContainerBuilder& builder) override {
+    InstallHandlers<IRewardHandler, RewardsManager>(builder, _rewardHandlers);
+  }
   void Serialize(engine::Archive& archive) override;
 
   std::vector<std::shared_ptr<IRewardHandler>> _rewardHandlers;
