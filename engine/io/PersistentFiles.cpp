@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include <fcntl.h>
@@ -52,7 +54,29 @@ bool WriteAll(int fd, std::string_view text, std::string& error) {
   return true;
 }
 
-// Writes `text` into a new file at `path` (opened with `flags`), flushed to the device.
+// What the next SyncWrites flushes: files written and folders changed since the last.
+struct Unsynced {
+  std::mutex mutex;
+  std::set<std::filesystem::path> files;
+  std::set<std::filesystem::path> folders;
+};
+Unsynced& Pending() {
+  static Unsynced pending;
+  return pending;
+}
+void NoteWritten(const std::filesystem::path& file) {
+  Unsynced& pending = Pending();
+  std::lock_guard lock(pending.mutex);
+  pending.files.insert(file);
+  pending.folders.insert(file.parent_path());
+}
+void NoteFolderChanged(const std::filesystem::path& folder) {
+  Unsynced& pending = Pending();
+  std::lock_guard lock(pending.mutex);
+  pending.folders.insert(folder);
+}
+
+// Writes `text` into a new file at `path` (opened with `flags`); not flushed to the device.
 bool WriteNewFile(const std::filesystem::path& path, int flags, std::string_view text, std::string& error) {
   // Non-blocking: a FIFO left in the way fails the open instead of holding it.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | flags, 0644);
@@ -61,10 +85,6 @@ bool WriteNewFile(const std::filesystem::path& path, int flags, std::string_view
     return false;
   }
   bool ok = WriteAll(fd, text, error);
-  if (ok && ::fsync(fd) != 0) {
-    error = ErrnoText(errno);
-    ok = false;
-  }
   if (::close(fd) != 0 && ok) {
     error = ErrnoText(errno);
     ok = false;
@@ -73,13 +93,18 @@ bool WriteNewFile(const std::filesystem::path& path, int flags, std::string_view
   return ok;
 }
 
-// Makes a rename durable across power loss; the rename itself already happened, so a
-// failure here changes nothing the caller can act on.
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+// Flushes a file or folder to the device; one that is gone counts as flushed.
+bool SyncPath(const std::filesystem::path& path, bool folder, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    error = path.string() + ": " + ErrnoText(errno);
+    return false;
+  }
+  bool ok = ::fsync(fd) == 0;
+  if (!ok) error = path.string() + ": " + ErrnoText(errno);
   ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -188,17 +213,19 @@ bool WriteText(std::string_view name, std::string_view text, std::string& error)
     ::unlink(temporary.c_str());
     return false;
   }
-  SyncFolder(path.parent_path());
+  NoteWritten(path);
   return true;
 }
 
 bool DeleteFile(std::string_view name, std::string& error) {
   std::filesystem::path path;
   if (!Resolve(name, path, error)) return false;
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return true;
     error = ErrnoText(errno);
     return false;
   }
+  NoteFolderChanged(path.parent_path());
   return true;
 }
 
@@ -217,7 +244,31 @@ bool CopyToNew(std::string_view from, std::string_view to, std::string& error) {
   std::string text;
   if (!ReadRegularFile(source, kMaxFileBytes, text, error)) return false;
   // O_EXCL: an earlier copy is never overwritten.
-  return WriteNewFile(target, O_EXCL, text, error);
+  if (!WriteNewFile(target, O_EXCL, text, error)) return false;
+  NoteWritten(target);
+  return true;
+}
+
+bool SyncWrites(std::string& error) {
+  std::set<std::filesystem::path> files;
+  std::set<std::filesystem::path> folders;
+  {
+    Unsynced& pending = Pending();
+    std::lock_guard lock(pending.mutex);
+    files.swap(pending.files);
+    folders.swap(pending.folders);
+  }
+  bool ok = true;
+  auto sync = [&](const std::filesystem::path& path, bool folder) {
+    std::string reason;
+    if (SyncPath(path, folder, reason)) return;
+    if (ok) error = reason;
+    ok = false;
+  };
+  // Files before their folders, so a flushed rename never names unflushed data.
+  for (const auto& file : files) sync(file, false);
+  for (const auto& folder : folders) sync(folder, true);
+  return ok;
 }
 
 }  // namespace engine::io

@@ -8,9 +8,18 @@
 //   path outside the folder.
 // - Texts are bytes as stored (UTF-8), without conversion.
 // - WriteText replaces the file atomically: the text goes to a temporary file in the
-//   same folder, is flushed to the device, and the temporary file is renamed over the
-//   old one, so a crash leaves either the old file or the new one, never a truncated
-//   one. No temporary file is left behind, on success or failure.
+//   same folder, which is renamed over the old one once it holds the whole text. No
+//   temporary file is left behind, on success or failure.
+//
+// Durability. Once WriteText (or DeleteFile, CopyToNew) returns, the change is in the
+// system's file cache: every later read sees it, and a process killed at any moment
+// leaves either the old file or the new one, never a truncated one. It reaches the
+// device only at SyncWrites, which World::SetPaused(true) and World::Quit call after
+// their events: those are where a phone may end the process for good or lose power
+// unnoticed. A power loss or system crash between two syncs may undo the changes since
+// the last one; a file then reads as an earlier whole text or, on file systems that do
+// not order a rename after its data, as empty (which the save store reads as nothing
+// stored). Syncing every change would cost far more than the write itself.
 // - Reads refuse anything but a regular file (a FIFO never blocks the open) and files
 //   larger than kMaxFileBytes.
 // - Every failure is a false result with `error` set to a readable reason; nothing is
@@ -45,5 +54,10 @@ bool CopyToNew(std::string_view from, std::string_view to, std::string& error);
 // Deletes the temporary files that a write interrupted by a kill left in the folder;
 // `removed` names them. A folder that does not exist holds none.
 bool RemoveStaleTemporaries(std::vector<std::string>& removed, std::string& error);
+
+// Flushes to the device every file written and every folder changed since the last
+// sync (see Durability above), in any world. A file gone since is skipped; false with
+// `error` naming the first file that could not be flushed (the others still are).
+bool SyncWrites(std::string& error);
 
 }  // namespace engine::io

@@ -7,6 +7,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/io/PersistentFiles.h"
 
 namespace engine {
 namespace {
@@ -123,16 +124,28 @@ void World::StepSeconds(double seconds) {
   StepFrames(frames);
 }
 
+namespace {
+
+// Where the platform may end the process for good: what was saved goes to the device.
+void SyncSavedFiles() {
+  std::string error;
+  if (!io::SyncWrites(error)) Log::Warning("Saved files could not be flushed to the device: {0}", error);
+}
+
+}  // namespace
+
 void World::Quit() {
   if (quit_) return;
   quit_ = true;
   ForEachLive([](Component& c) { Guarded(c, "OnApplicationQuit", [&] { LifecycleAccess::OnApplicationQuit(c); }); });
+  SyncSavedFiles();
 }
 
 void World::SetPaused(bool paused) {
   ForEachLive([paused](Component& c) {
     Guarded(c, "OnApplicationPause", [&] { LifecycleAccess::OnApplicationPause(c, paused); });
   });
+  if (paused) SyncSavedFiles();
 }
 
 int World::AddHook(FramePhase phase, std::function<void()> hook) {

@@ -60,10 +60,10 @@ class World {
   void Step();
   void StepFrames(int frames);
   void StepSeconds(double seconds);  // frames of simulated time
-  // Raises OnApplicationQuit on every live component (once).
+  // Raises OnApplicationQuit on every live component (once), then syncs saved files (io).
   void Quit();
   bool HasQuit() const { return quit_; }
-  // Raises OnApplicationPause(paused) on every live component.
+  // Raises OnApplicationPause(paused) on every live component; a pause then syncs them too.
   void SetPaused(bool paused);
   // Runs `hook` at the given point of every frame; returns an id for RemoveHook.
   int AddHook(FramePhase phase, std::function<void()> hook);

@@ -68,6 +68,22 @@ TEST_F(FilesTest, WriteReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(io::FullPath("a.save"), folder_ / "a.save");
 }
 
+TEST_F(FilesTest, SyncFlushesWhatWasWrittenAndSkipsFilesGoneSince) {
+  ASSERT_TRUE(io::WriteText("a.save", "kept", error_));
+  ASSERT_TRUE(io::WriteText("b.save", "gone", error_));
+  ASSERT_TRUE(io::CopyToNew("a.save", "a.save.damaged", error_));
+  ASSERT_TRUE(io::DeleteFile("a.save.damaged", error_));
+  fs::remove(folder_ / "b.save");
+  EXPECT_TRUE(io::SyncWrites(error_)) << error_;
+  EXPECT_EQ(Bytes("a.save"), "kept");
+  EXPECT_EQ(Listing(folder_), std::set<std::string>{"a.save"});
+  // Nothing is left to flush, and a folder removed since is skipped too.
+  EXPECT_TRUE(io::SyncWrites(error_)) << error_;
+  ASSERT_TRUE(io::WriteText("c.save", "x", error_));
+  fs::remove_all(folder_);
+  EXPECT_TRUE(io::SyncWrites(error_)) << error_;
+}
+
 TEST_F(FilesTest, AFailedReplaceKeepsTheOldTargetAndRemovesItsTemporaryFile) {
   // A folder in the file's place: the rename over it fails.
   fs::create_directories(folder_ / "b.save" / "inside");
