@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine::physics {
 namespace {
@@ -146,7 +147,9 @@ float NearestOnSegmentToBoxLocal(const Vector3& p, const Vector3& d, const Vecto
       if (t > 0 && t < 1) cuts[n++] = t;
     }
   }
-  std::sort(cuts, cuts + n);
+  // At most eight values; std::sort here trips a false array-bounds warning of g++.
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
   auto f = [&](float t) { return SqrDistanceToBoxLocal(p + d * t, e); };
   float bestT = 0, bestF = f(0.0f);
   float flatLo = 1, flatHi = 0, flatF = 0;
