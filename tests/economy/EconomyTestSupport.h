@@ -2,8 +2,9 @@
 // A run of the item economy for tests: a world over a data folder, the save store,
 // the event bus, the items and inventory managers built from their installers, and
 // item definitions made in code (bricks: a resource, money: a currency, gems: no
-// category).
+// category). A market run adds the purchases, rewards, upgrades and tokens managers.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -20,6 +21,10 @@
 #include "economy/items/ItemAttributes.h"
 #include "economy/items/ItemData.h"
 #include "economy/items/ItemsManager.h"
+#include "economy/purchases/Purchases.h"
+#include "economy/rewards/Rewards.h"
+#include "economy/tokens/Tokens.h"
+#include "economy/upgrades/Upgrades.h"
 #include "engine/di/Container.h"
 #include "engine/runtime/World.h"
 #include "frame/saves/SaveManagerInstaller.h"
@@ -89,25 +94,7 @@ void Describe(C& container, const std::string& id, std::vector<fundamentals::Att
 class Session {
  public:
   Session(const fs::path& data, Definitions& definitions, std::vector<ItemsContainerSlot> listed = {})
-      : world_(Settings(data)) {
-    engine::di::ContainerBuilder builder;
-    frame::SaveManagerInstaller saves;
-    saves._savesConfig = engine::Ref<frame::SavesConfig>(definitions.saves.get());
-    saves.Install(builder);
-    fundamentals::EventsManagerInstaller events;
-    events.Install(builder);
-    ItemsManagerInstaller items;
-    items._itemsConfig = engine::Ref<ItemsConfig>(definitions.config.get());
-    items.Install(builder);
-    InventoryManagerInstaller inventory;
-    inventory._itemsContainers = std::move(listed);
-    inventory.Install(builder);
-    scope = builder.Build();
-    this->saves = scope->Resolve<frame::SavesManager>();
-    this->events = scope->Resolve<fundamentals::EventsManager>();
-    this->items = scope->Resolve<ItemsManager>();
-    this->inventory = scope->Resolve<InventoryManager>();
-  }
+      : Session(data, definitions, std::move(listed), nullptr) {}
   ~Session() {
     if (scope) scope->Dispose();
   }
@@ -134,6 +121,31 @@ class Session {
 
   engine::World& World() { return world_; }
 
+ protected:
+  // `more` installs what a larger run adds, after the economy and before the build.
+  Session(const fs::path& data, Definitions& definitions, std::vector<ItemsContainerSlot> listed,
+          const std::function<void(engine::di::ContainerBuilder&)>& more)
+      : world_(Settings(data)) {
+    engine::di::ContainerBuilder builder;
+    frame::SaveManagerInstaller saves;
+    saves._savesConfig = engine::Ref<frame::SavesConfig>(definitions.saves.get());
+    saves.Install(builder);
+    fundamentals::EventsManagerInstaller events;
+    events.Install(builder);
+    ItemsManagerInstaller items;
+    items._itemsConfig = engine::Ref<ItemsConfig>(definitions.config.get());
+    items.Install(builder);
+    InventoryManagerInstaller inventory;
+    inventory._itemsContainers = std::move(listed);
+    inventory.Install(builder);
+    if (more) more(builder);
+    scope = builder.Build();
+    this->saves = scope->Resolve<frame::SavesManager>();
+    this->events = scope->Resolve<fundamentals::EventsManager>();
+    this->items = scope->Resolve<ItemsManager>();
+    this->inventory = scope->Resolve<InventoryManager>();
+  }
+
  private:
   static engine::WorldSettings Settings(const fs::path& data) {
     engine::WorldSettings settings;
@@ -149,6 +161,60 @@ class Session {
   std::shared_ptr<fundamentals::EventsManager> events;
   std::shared_ptr<ItemsManager> items;
   std::shared_ptr<InventoryManager> inventory;
+};
+
+struct MarketConfigs {
+  Definitions definitions;
+  UpgradesConfig upgrades;
+  TokensConfig tokens;
+  MarketConfigs() {
+    upgrades._upgradeDatabaseKey = "Upgrades";
+    tokens._tokensDatabaseKey = "Tokens";
+  }
+};
+
+class MarketRun : public Session {
+ public:
+  MarketRun(const fs::path& data, MarketConfigs& configs)
+      : Session(data, configs.definitions, {}, [&configs](engine::di::ContainerBuilder& builder) {
+          PurchasesServiceInstaller().Install(builder);
+          PurchasesManagerInstaller purchases;
+          purchases._priceHandlers = {std::make_shared<ItemPriceHandler>()};
+          purchases.Install(builder);
+          RewardsServiceInstaller().Install(builder);
+          RewardsManagerInstaller rewards;
+          rewards._rewardHandlers = {std::make_shared<ItemRewardHandler>(), std::make_shared<ComplexRewardHandler>(),
+                                     std::make_shared<UpgradeRewardHandler>()};
+          rewards.Install(builder);
+          UpgradesManagerInstaller upgrades;
+          upgrades._upgradesConfig = engine::Ref<UpgradesConfig>(&configs.upgrades);
+          upgrades.Install(builder);
+          TokensManagerInstaller tokens;
+          tokens._tokensConfig = engine::Ref<TokensConfig>(&configs.tokens);
+          tokens.Install(builder);
+        }) {
+    this->purchases = scope->Resolve<PurchasesManager>();
+    this->rewards = scope->Resolve<RewardsManager>();
+    this->upgrades = scope->Resolve<UpgradesManager>();
+    this->tokens = scope->Resolve<TokensManager>();
+  }
+
+  // A registered scene container holding `amount` of `item` (its stored stacks first).
+  MonoItemsContainer& Container(const std::string& id, const std::string& item = {}, int amount = 0,
+                                int capacity = -1) {
+    MonoItemsContainer& container = Mono(id, {}, capacity);
+    if (!item.empty() && amount > 0) container.AddItem(item, amount, true);
+    return container;
+  }
+
+  // The stored upgrades text under the key.
+  std::string StoredUpgrades(const std::string& key) { return saves->LoadKeyData<frame::UpgradesSavesAlias>(key); }
+  std::map<std::string, int> StoredItems(const std::string& id) { return Stored(id); }
+
+  std::shared_ptr<PurchasesManager> purchases;
+  std::shared_ptr<RewardsManager> rewards;
+  std::shared_ptr<UpgradesManager> upgrades;
+  std::shared_ptr<TokensManager> tokens;
 };
 
 }  // namespace economy::testing

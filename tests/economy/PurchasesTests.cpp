@@ -1,7 +1,7 @@
 // Prices paid from item containers, dispatch by price class, and the price attribute.
 #include <gtest/gtest.h>
 
-#include "MarketTestSupport.h"
+#include "EconomyTestSupport.h"
 #include "engine/core/Log.h"
 
 using namespace economy;

@@ -2,7 +2,7 @@
 // to their first failure, token rewards without a handler, and the reward attribute.
 #include <gtest/gtest.h>
 
-#include "MarketTestSupport.h"
+#include "EconomyTestSupport.h"
 #include "engine/core/Log.h"
 
 using namespace economy;

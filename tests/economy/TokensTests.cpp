@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "MarketTestSupport.h"
+#include "EconomyTestSupport.h"
 
 using namespace economy;
 using namespace economy::testing;

@@ -2,7 +2,7 @@
 // that merge the levels into their targets, and stored values that no longer fit.
 #include <gtest/gtest.h>
 
-#include "MarketTestSupport.h"
+#include "EconomyTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/serialization/DataFiles.h"
 #include "fundamentals/attributes/IntAttribute.h"

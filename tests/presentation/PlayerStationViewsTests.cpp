@@ -13,7 +13,7 @@
 #include "presentation/RegisterTypes.h"
 #include "presentation/screens/UiContainer.h"
 #include "presentation/world/PlayerStationViews.h"
-#include "tests/economy/MarketTestSupport.h"
+#include "tests/economy/EconomyTestSupport.h"
 #include "units/units/Unit.h"
 #include "units/units/UnitAttributes.h"
 

@@ -13,7 +13,7 @@
 #include "presentation/RegisterTypes.h"
 #include "presentation/upgrades/PlayerUpgradesScreen.h"
 #include "presentation/upgrades/UpgradeViews.h"
-#include "tests/economy/MarketTestSupport.h"
+#include "tests/economy/EconomyTestSupport.h"
 #include "units/units/Unit.h"
 #include "units/units/UnitAttributes.h"
 
