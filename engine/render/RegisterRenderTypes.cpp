@@ -3,6 +3,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/di/RegisterClass.h"
 #include "engine/events/InspectorEvent.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderers.h"
 #include "engine/serialization/TypeRegistry.h"
@@ -21,6 +22,7 @@ void RegisterRenderTypes() {
   RegisterClass<SkinnedMeshRenderer>("Engine.SkinnedMeshRenderer, Engine");
   RegisterClass<TrailRenderer>("Engine.TrailRenderer, Engine");
   RegisterClass<Animator>("Engine.Animator, Engine");
+  RegisterClass<ParticleSystem>("Engine.ParticleSystem, Engine");
   RegisterClass<ui::Image>("Engine.UI.Image, Engine");
   RegisterClass<ui::TextLabel>("Engine.UI.TextLabel, Engine");
   TypeRegistry::RegisterName<InspectorEvent>("Engine.InspectorEvent, Engine");

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -71,6 +72,9 @@ struct SerializeContext {
   // Reading an asset key (AssetReference): whether it names a data file. Empty: keys
   // are not checked.
   std::function<bool(const std::string& key)> assetExists;
+  // Reading {"$asset": "key"} in an owned polymorphic slot (shared_ptr): a shared
+  // owner of the data asset itself; may call at.Fail. Empty: such an entry fails.
+  std::function<std::shared_ptr<Trackable>(const std::string& key, Archive& at)> resolveAsset;
 };
 
 // At most `limit` characters of outside input, for messages ("..." marks a cut).

@@ -28,6 +28,9 @@ class ObjectReader {
       return Resolve(value, declared, at);
     };
     context_.assetExists = [this](const std::string& key) { return files_.HasFile(key); };
+    context_.resolveAsset = [this](const std::string& key, Archive&) -> std::shared_ptr<Trackable> {
+      return files_.LoadSharedAsset(key);
+    };
   }
 
   SerializeContext& Context() { return context_; }
@@ -261,8 +264,10 @@ DataFiles::DataFiles(World& world) : world_(&world), root_(world.Settings().asse
 }
 
 DataFiles::~DataFiles() {
-  for (auto& [key, entry] : cache_)
+  for (auto& [key, entry] : cache_) {
     if (GameObject* root = entry.root.Get()) Object::DestroyImmediate(root);
+    if (entry.asset) Object::DestroyImmediate(entry.asset.get());
+  }
   cache_.clear();
   g_current = previous_;
 }
@@ -326,13 +331,19 @@ ScriptableObject& DataFiles::LoadAssetUnrecorded(const std::string& key) {
   return ReadAsset(key, doc);
 }
 
+std::shared_ptr<ScriptableObject> DataFiles::LoadSharedAsset(const std::string& key) {
+  LoadAsset(key);
+  return cache_.find(key)->second.asset;
+}
+
 ScriptableObject& DataFiles::ReadAsset(const std::string& key, const Json& doc) {
   ObjectReader reader(*this, *world_, key);
   Archive at = Archive::Reader(doc, reader.Context());
   const Json* type = at.Member("$type");
   if (!type) at.Fail("missing \"$type\"");
-  auto made = detail::CreateNamed(*type, IsScriptableObject, typeid(ScriptableObject), at);
-  std::unique_ptr<ScriptableObject> asset(dynamic_cast<ScriptableObject*>(made.release()));
+  // Made shared, so that an asset listed in owned slots can hand out owners of itself.
+  auto made = detail::CreateNamedShared(*type, IsScriptableObject, typeid(ScriptableObject), at);
+  std::shared_ptr<ScriptableObject> asset(made, dynamic_cast<ScriptableObject*>(made.get()));
   asset->SetAssetKey(key);
   asset->SetName(std::filesystem::path(key).filename().string());
   ScriptableObject& result = *asset;

@@ -31,7 +31,10 @@
 //   io::kMaxFileBytes: all refused. Missing members keep their defaults. Refusals()
 //   keeps every refusal of the store, so a run can tell that its data was broken.
 // - A data asset or template is read once per store and shared (cached by key); the
-//   store owns assets and frees them, and its templates, when it is destroyed.
+//   store owns assets and frees them, and its templates, when it is destroyed. An
+//   owned polymorphic slot (shared_ptr) may hold {"$asset": "<key>"}: it then shares
+//   the store's asset itself, and is written back as that reference; such a holder
+//   keeps the memory alive after the store, but the asset tests as destroyed then.
 // - Templates are held outside every scene and never notified.
 // - LoadSceneInto, InstantiateTemplate and CloneObject open a World batch and return
 //   with it open: the caller commits it (World::CommitBatch, with its injection
@@ -76,6 +79,8 @@ class DataFiles {
     return Ref<T>(typed);
   }
   ScriptableObject& LoadAsset(const std::string& key);
+  // The same asset, as a shared owner: for owned slots that list assets.
+  std::shared_ptr<ScriptableObject> LoadSharedAsset(const std::string& key);
 
   // The template's root object (held as a template).
   GameObject* LoadTemplate(const std::string& key);
@@ -118,7 +123,7 @@ class DataFiles {
   void LoadSceneIntoUnrecorded(const std::string& key, Scene& scene);
 
   struct Entry {
-    std::unique_ptr<ScriptableObject> asset;
+    std::shared_ptr<ScriptableObject> asset;
     Ref<GameObject> root;  // for a template
   };
   Json ReadFile(const std::string& key) const;

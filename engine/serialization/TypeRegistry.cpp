@@ -23,7 +23,8 @@ Registry& Instance() {
 
 }  // namespace
 
-void TypeRegistry::Add(std::string_view name, const std::type_info& type, std::unique_ptr<Trackable> (*create)()) {
+void TypeRegistry::Add(std::string_view name, const std::type_info& type, std::unique_ptr<Trackable> (*create)(),
+                       std::shared_ptr<Trackable> (*createShared)()) {
   Registry& r = Instance();
   auto byName = r.byName.find(name);
   auto byType = r.byType.find(std::type_index(type));
@@ -33,7 +34,7 @@ void TypeRegistry::Add(std::string_view name, const std::type_info& type, std::u
   if (byType != r.byType.end())
     throw std::logic_error("Class " + byType->second->name + " is already registered; cannot register it again as '" +
                            std::string(name) + "'");
-  auto entry = std::make_unique<TypeEntry>(TypeEntry{std::string(name), &type, create});
+  auto entry = std::make_unique<TypeEntry>(TypeEntry{std::string(name), &type, create, createShared});
   r.byType.emplace(std::type_index(type), entry.get());
   r.byName.emplace(std::string(name), std::move(entry));
 }
@@ -64,18 +65,36 @@ std::string TypeRegistry::DisplayName(const std::type_info& type) {
   return out;
 }
 
-std::unique_ptr<Trackable> TypeRegistry::CreateOrExplain(std::string_view name, bool (*isDeclared)(Trackable*),
-                                                         const std::type_info& declared, std::string& error) {
+const TypeEntry* TypeRegistry::Creatable(std::string_view name, std::string& error) {
   const TypeEntry* e = Find(name);
   if (!e) {
     error = "unknown type '" + std::string(name) + "'";
     return nullptr;
   }
-  if (!e->create) {
+  if (!e->create || !e->createShared) {
     error = "type '" + e->name + "' cannot be created from data";
     return nullptr;
   }
+  return e;
+}
+
+std::unique_ptr<Trackable> TypeRegistry::CreateOrExplain(std::string_view name, bool (*isDeclared)(Trackable*),
+                                                         const std::type_info& declared, std::string& error) {
+  const TypeEntry* e = Creatable(name, error);
+  if (!e) return nullptr;
   std::unique_ptr<Trackable> made = e->create();
+  if (!isDeclared(made.get())) {
+    error = "type '" + e->name + "' is not a " + DisplayName(declared);
+    return nullptr;
+  }
+  return made;
+}
+
+std::shared_ptr<Trackable> TypeRegistry::CreateSharedOrExplain(std::string_view name, bool (*isDeclared)(Trackable*),
+                                                               const std::type_info& declared, std::string& error) {
+  const TypeEntry* e = Creatable(name, error);
+  if (!e) return nullptr;
+  std::shared_ptr<Trackable> made = e->createShared();
   if (!isDeclared(made.get())) {
     error = "type '" + e->name + "' is not a " + DisplayName(declared);
     return nullptr;

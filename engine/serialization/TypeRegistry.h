@@ -32,6 +32,9 @@ struct TypeEntry {
   // Null for classes registered by name only (abstract classes, interfaces, engine
   // classes that data never creates).
   std::unique_ptr<Trackable> (*create)() = nullptr;
+  // The same, owned by a shared_ptr made with the object (so a class deriving from
+  // enable_shared_from_this can hand out shared owners of itself).
+  std::shared_ptr<Trackable> (*createShared)() = nullptr;
 };
 
 class TypeRegistry {
@@ -40,14 +43,15 @@ class TypeRegistry {
   template <class T>
   static void Register(std::string_view name) {
     if constexpr (std::is_base_of_v<Trackable, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-      Add(name, typeid(T), [] { return std::unique_ptr<Trackable>(std::make_unique<T>()); });
+      Add(name, typeid(T), [] { return std::unique_ptr<Trackable>(std::make_unique<T>()); },
+          [] { return std::shared_ptr<Trackable>(std::make_shared<T>()); });
     else
-      Add(name, typeid(T), nullptr);
+      Add(name, typeid(T), nullptr, nullptr);
   }
   // Name only: the class appears in type names but is never created from data.
   template <class T>
   static void RegisterName(std::string_view name) {
-    Add(name, typeid(T), nullptr);
+    Add(name, typeid(T), nullptr, nullptr);
   }
 
   static const TypeEntry* Find(std::string_view name);
@@ -75,9 +79,14 @@ class TypeRegistry {
   // The worker of Create: empty result and `error` set on refusal.
   static std::unique_ptr<Trackable> CreateOrExplain(std::string_view name, bool (*isDeclared)(Trackable*),
                                                     const std::type_info& declared, std::string& error);
+  // The same, made by the shared factory.
+  static std::shared_ptr<Trackable> CreateSharedOrExplain(std::string_view name, bool (*isDeclared)(Trackable*),
+                                                          const std::type_info& declared, std::string& error);
 
  private:
-  static void Add(std::string_view name, const std::type_info& type, std::unique_ptr<Trackable> (*create)());
+  static void Add(std::string_view name, const std::type_info& type, std::unique_ptr<Trackable> (*create)(),
+                  std::shared_ptr<Trackable> (*createShared)());
+  static const TypeEntry* Creatable(std::string_view name, std::string& error);
 };
 
 }  // namespace engine

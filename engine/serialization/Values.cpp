@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/Object.h"
 #include "engine/serialization/Archive.h"
 
 namespace engine {
@@ -93,6 +94,37 @@ std::unique_ptr<Trackable> CreateNamed(const Json& typeMember, bool (*isDeclared
   auto made = TypeRegistry::CreateOrExplain(typeMember.get_ref<const std::string&>(), isDeclared, declared, error);
   if (!made) at.Fail(error);
   return made;
+}
+
+std::shared_ptr<Trackable> CreateNamedShared(const Json& typeMember, bool (*isDeclared)(Trackable*),
+                                             const std::type_info& declared, Archive& at) {
+  if (!typeMember.is_string()) at.Child(typeMember, "$type").Fail("expected a type name");
+  std::string error;
+  auto made = TypeRegistry::CreateSharedOrExplain(typeMember.get_ref<const std::string&>(), isDeclared, declared, error);
+  if (!made) at.Fail(error);
+  return made;
+}
+
+const std::string* SharedAssetKey(const Trackable& value) {
+  auto* asset = dynamic_cast<const ScriptableObject*>(&value);
+  if (!asset || asset->AssetKey().empty()) return nullptr;
+  return &asset->AssetKey();
+}
+
+const Json* AssetEntryKey(const Json& in) {
+  if (!in.is_object() || in.size() != 1) return nullptr;
+  auto it = in.find("$asset");
+  return it == in.end() ? nullptr : &*it;
+}
+
+std::shared_ptr<Trackable> ReadSharedAsset(const Json& key, Archive& at) {
+  Archive keyAt = at.Child(key, "$asset");
+  std::string text;
+  JsonValue<std::string>::Read(key, text, keyAt);
+  if (!at.Context().resolveAsset) at.Fail("asset '" + text + "' cannot be read here: only data files name assets");
+  std::shared_ptr<Trackable> asset = at.Context().resolveAsset(text, at);
+  if (!asset) at.Fail("asset '" + text + "' is not a data asset");
+  return asset;
 }
 
 }  // namespace detail

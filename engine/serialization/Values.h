@@ -9,7 +9,8 @@
 //   std::vector<T>                             [...]
 //   std::map / OrderedMap, string or int keys  {"key": value, ...} (int keys as decimal text)
 //   OrderedMap with other keys                 [{"Key": k, "Value": v}, ...] (see WritePairList)
-//   shared_ptr / unique_ptr<Trackable class>   {"$type"?, fields...} or null
+//   shared_ptr / unique_ptr<Trackable class>   {"$type"?, fields...} or null; a shared_ptr
+//                                              to a data asset loaded by key: {"$asset": key}
 //   Ref<T>                                     whatever the context's ref hooks make; else null
 //   any class with Serialize(Archive&)         {fields...}
 #include <charconv>
@@ -138,6 +139,15 @@ void ReadFloats(const Json& in, float* out, std::size_t count, Archive& at);
 Json WriteFloats(const float* values, std::size_t count, Archive& at);
 std::unique_ptr<Trackable> CreateNamed(const Json& typeMember, bool (*isDeclared)(Trackable*),
                                        const std::type_info& declared, Archive& at);
+// The same, made by the class's shared factory.
+std::shared_ptr<Trackable> CreateNamedShared(const Json& typeMember, bool (*isDeclared)(Trackable*),
+                                             const std::type_info& declared, Archive& at);
+// The key of a data asset loaded from a file, or null (anything else, or made in code).
+const std::string* SharedAssetKey(const Trackable& value);
+// The key of an {"$asset": key} entry, or null when `in` is not one.
+const Json* AssetEntryKey(const Json& in);
+// The shared data asset an {"$asset": key} entry names, through the context's hook.
+std::shared_ptr<Trackable> ReadSharedAsset(const Json& key, Archive& at);
 
 template <class T>
 void WriteObject(Json& out, const T& value, Archive& at, bool withType) {
@@ -443,14 +453,23 @@ struct JsonValue<OrderedMap<K, V, E>> {
 
 // ---------------------------------------------------------------- objects
 
-// Polymorphic owned objects.
+// Polymorphic owned objects. A shared_ptr slot may also hold a data asset shared with
+// its store (an option listed by several owners): it is read from and written as
+// {"$asset": key}, so every holder has the one asset.
 template <class T, class P>
 struct PolymorphicJsonValue {
   static_assert(std::is_base_of_v<Trackable, T>, "owned polymorphic fields must hold Trackable classes");
+  static constexpr bool kShared = std::is_same_v<P, std::shared_ptr<T>>;
   static void Write(Json& out, const P& p, Archive& at) {
     if (!p) {
       out = nullptr;
       return;
+    }
+    if constexpr (kShared) {
+      if (const std::string* key = detail::SharedAssetKey(*p)) {
+        out = Json{{"$asset", *key}};
+        return;
+      }
     }
     bool withType = at.Names() == TypeNames::All || typeid(*p) != typeid(T);
     detail::WriteObject(out, *p, at, withType);
@@ -459,6 +478,19 @@ struct PolymorphicJsonValue {
     if (in.is_null()) {
       p.reset();
       return;
+    }
+    if (const Json* key = detail::AssetEntryKey(in)) {
+      if constexpr (kShared) {
+        std::shared_ptr<Trackable> asset = detail::ReadSharedAsset(*key, at);
+        T* typed = dynamic_cast<T*>(asset.get());
+        if (!typed)
+          at.Fail("asset '" + key->get<std::string>() + "' is a " + TypeRegistry::DisplayName(typeid(*asset)) +
+                  ", not a " + TypeRegistry::DisplayName(typeid(T)));
+        p = std::shared_ptr<T>(asset, typed);
+        return;
+      } else {
+        at.Fail("a data asset cannot be owned by this field");
+      }
     }
     detail::ExpectObject(in, at);
     std::unique_ptr<T> made;

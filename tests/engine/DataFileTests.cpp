@@ -37,6 +37,23 @@ class Glow : public IEffect {
   void Serialize(Archive& a) override { a.Field("_strength", _strength); }
 };
 
+// A data asset that also sits in owned effect slots.
+class Shade : public ScriptableObject, public IEffect, public std::enable_shared_from_this<Shade> {
+ public:
+  int _tone = 0;
+  void Serialize(Archive& a) override { a.Field("_tone", _tone); }
+};
+
+class Palette : public ScriptableObject {
+ public:
+  std::vector<std::shared_ptr<IEffect>> _effects;
+  std::unique_ptr<IEffect> _owned;
+  void Serialize(Archive& a) override {
+    a.Field("_effects", _effects);
+    a.Field("_owned", _owned);
+  }
+};
+
 class Spawner : public Component {
  public:
   int _count = 0;
@@ -84,6 +101,8 @@ void RegisterTestTypes() {
   TypeRegistry::Register<IEffect>("Tests.Data.IEffect, EngineTests");
   TypeRegistry::Register<Glow>("Tests.Data.Glow, EngineTests");
   TypeRegistry::Register<Spawner>("Tests.Data.Spawner, EngineTests");
+  TypeRegistry::Register<Shade>("Tests.Data.Shade, EngineTests");
+  TypeRegistry::Register<Palette>("Tests.Data.Palette, EngineTests");
 }
 
 WorldSettings TestSettings(std::filesystem::path root) {
@@ -449,6 +468,58 @@ TEST_F(DataErrors, BrokenAssetsAndTemplatesAreRefusedAndNotCached) {
   }
   EXPECT_EQ(world.ObjectCount(), objectsBefore);
   EXPECT_THROW(files.LoadTemplate("Configs/Good"), SerializationError);
+}
+
+using DataAssetEntries = DataErrors;
+
+TEST_F(DataAssetEntries, SharedSlotsHoldTheAssetItselfAndWriteItBackAsItsKey) {
+  Write("Configs/Shade", R"({"kind": "asset", "$type": "Tests.Data.Shade, EngineTests", "_tone": 2})");
+  Write("Configs/Palette", R"({"kind": "asset", "$type": "Tests.Data.Palette, EngineTests", "_effects": [
+      {"$asset": "Configs/Shade"}, {"$type": "Tests.Data.Glow, EngineTests", "_strength": 1}, {"$asset": "Configs/Shade"}]})");
+  Write("Prefabs/Holder", R"({"kind": "template", "object": {"components": [{)" + kSpawner +
+                              R"(, "_effect": {"$asset": "Configs/Shade"}}]}})");
+
+  Ref<Palette> palette = files.LoadDataAsset<Palette>("Configs/Palette");
+  Ref<Shade> shade = files.LoadDataAsset<Shade>("Configs/Shade");
+  ASSERT_EQ(palette->_effects.size(), 3u);
+  EXPECT_EQ(palette->_effects[0].get(), static_cast<IEffect*>(shade.Get()));
+  EXPECT_EQ(palette->_effects[2], palette->_effects[0]);
+  EXPECT_EQ(shade->weak_from_this().lock().get(), shade.Get());  // made shared: it can hand out owners
+
+  // A copy of an object keeps the one asset.
+  GameObject* copy = files.InstantiateTemplate("Prefabs/Holder");
+  world.CommitBatch();
+  EXPECT_EQ(copy->GetComponent<Spawner>()->_effect.get(), static_cast<IEffect*>(shade.Get()));
+
+  SerializeContext context;
+  context.resolveAsset = [this](const std::string& key, Archive&) -> std::shared_ptr<Trackable> {
+    return files.LoadSharedAsset(key);
+  };
+  Json written = ToJson(palette->_effects, context);
+  EXPECT_EQ(written.dump(),
+            R"([{"$asset":"Configs/Shade"},{"$type":"Tests.Data.Glow, EngineTests","_strength":1.0},{"$asset":"Configs/Shade"}])");
+  auto back = FromJson<std::vector<std::shared_ptr<IEffect>>>(written, context);
+  EXPECT_EQ(back[0].get(), static_cast<IEffect*>(shade.Get()));
+
+  const std::tuple<const char*, std::string, std::string> refused[] = {
+      {"not of the slot's type", R"({"_effects": [{"$asset": "Configs/Good"}]})",
+       "x: _effects[0]: asset 'Configs/Good' is a Tests.Data.GameConfig, EngineTests, not a Tests.Data.IEffect, EngineTests"},
+      {"an owning slot", R"({"_owned": {"$asset": "Configs/Shade"}})", "x: _owned: a data asset cannot be owned by this field"},
+      {"a key that is no text", R"({"_effects": [{"$asset": 3}]})", "x: _effects[0].$asset: expected a string"},
+  };
+  context.file = "x";
+  for (const auto& [what, text, message] : refused) {
+    SCOPED_TRACE(what);
+    Palette target;
+    try {
+      ReadInto(target, ParseJson(text), context);
+      ADD_FAILURE() << "no error";
+    } catch (const SerializationError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+  // Saves name no assets.
+  EXPECT_THROW(FromJson<std::vector<std::shared_ptr<IEffect>>>(written), SerializationError);
 }
 
 }  // namespace

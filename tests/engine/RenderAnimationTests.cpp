@@ -7,6 +7,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/events/InspectorEvent.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderers.h"
 #include "engine/runtime/World.h"
 #include "engine/serialization/Archive.h"
@@ -149,3 +150,73 @@ TEST(RendererTest, MaterialsIsACopyAndTheSharedMaterialIsTheFirstSlot) {
 }
 
 }  // namespace
+
+TEST(ParticleSystemTest, IsPlayingLastsDurationPlusLifetimeUnlessLoopingOrStopped) {
+  World world;
+  auto* root = GameObject::Create("fx");
+  root->SetActive(false);
+  auto* fx = root->AddComponent<ParticleSystem>();
+  fx->SetDuration(0.8f);
+  fx->SetStartLifetime(0.4f);
+  root->SetActive(true);  // plays when enabled
+  EXPECT_TRUE(fx->IsPlaying());
+  world.StepSeconds(1.1);
+  EXPECT_TRUE(fx->IsPlaying());
+  world.StepSeconds(0.15);
+  EXPECT_FALSE(fx->IsPlaying());
+  fx->Play();  // an ended run starts over
+  world.StepSeconds(1.1);
+  EXPECT_TRUE(fx->IsPlaying());
+  fx->Stop();
+  EXPECT_FALSE(fx->IsPlaying());
+
+  fx->SetLoop(true);
+  fx->Play();
+  world.StepSeconds(10);
+  EXPECT_TRUE(fx->IsPlaying());
+  root->SetActive(false);
+  EXPECT_FALSE(fx->IsPlaying());
+  fx->Play();  // not active: nothing
+  root->SetActive(true);
+  fx->SetPlayOnAwake(false);
+  fx->Stop();
+  root->SetActive(false);
+  root->SetActive(true);
+  EXPECT_FALSE(fx->IsPlaying());
+}
+
+TEST(ParticleSystemTest, ChildrenPlayStopAndCountWithTheirParent) {
+  World world;
+  auto* root = GameObject::Create("fx");
+  auto* parent = root->AddComponent<ParticleSystem>();
+  auto* child = GameObject::Create("spark", &root->GetTransform())->AddComponent<ParticleSystem>();
+  for (ParticleSystem* p : {parent, child}) {
+    p->SetPlayOnAwake(false);
+    p->Stop(false);
+  }
+  parent->SetDuration(0.5f);
+  parent->SetStartLifetime(0.5f);
+  child->SetDuration(1.0f);
+  child->SetStartLifetime(1.0f);
+
+  parent->Play(false);
+  EXPECT_FALSE(child->IsPlaying());
+  parent->Play();
+  world.StepSeconds(1.5);
+  EXPECT_FALSE(parent->IsPlaying(false));
+  EXPECT_TRUE(parent->IsPlaying());  // the child still runs
+  parent->Stop(false);
+  EXPECT_TRUE(parent->IsPlaying());
+  parent->Stop();
+  EXPECT_FALSE(parent->IsPlaying());
+
+  // Restarting: paused at time 0, the next play runs the whole length again.
+  parent->Play();
+  world.StepSeconds(0.9);
+  parent->Simulate(0, true, true);
+  EXPECT_FALSE(parent->IsPlaying());
+  EXPECT_EQ(child->PlaybackTime(), 0.0f);
+  parent->Play();
+  world.StepSeconds(0.9);
+  EXPECT_TRUE(parent->IsPlaying(false));
+}
