@@ -6,6 +6,7 @@
 #include "engine/di/RegisterClass.h"
 #include "engine/serialization/TypeRegistry.h"
 #include "units/cameras/RegisterCamerasTypes.h"
+#include "units/characters/RegisterCharactersTypes.h"
 #include "units/destinations/RegisterDestinationsTypes.h"
 #include "units/input/InputManagerInstaller.h"
 #include "units/input/Interactable.h"
@@ -31,6 +32,7 @@ void RegisterTypes() {
   RegisterMovementTypes();
   RegisterDestinationsTypes();
   RegisterCamerasTypes();
+  RegisterCharactersTypes();
 }
 
 }  // namespace units
