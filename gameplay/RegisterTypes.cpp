@@ -1,6 +1,7 @@
 #include "gameplay/RegisterTypes.h"
 
 #include "gameplay/customizations/RegisterCustomizationsTypes.h"
+#include "gameplay/devices/RegisterDevicesTypes.h"
 #include "gameplay/discovering/RegisterDiscoveringTypes.h"
 #include "gameplay/elevator/RegisterElevatorTypes.h"
 #include "gameplay/hotels/RegisterHotelsTypes.h"
@@ -24,6 +25,7 @@ void RegisterTypes() {
   RegisterCustomizationsTypes();
   RegisterStationsTypes();
   RegisterElevatorTypes();
+  RegisterDevicesTypes();
 }
 
 }  // namespace gameplay
