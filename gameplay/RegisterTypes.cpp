@@ -5,6 +5,7 @@
 #include "gameplay/discovering/RegisterDiscoveringTypes.h"
 #include "gameplay/elevator/RegisterElevatorTypes.h"
 #include "gameplay/hotels/RegisterHotelsTypes.h"
+#include "gameplay/effects/RegisterEffectsTypes.h"
 #include "gameplay/levels/RegisterLevelsTypes.h"
 #include "gameplay/pickups/RegisterPickupsTypes.h"
 #include "gameplay/stations/RegisterStationsTypes.h"
@@ -26,6 +27,7 @@ void RegisterTypes() {
   RegisterStationsTypes();
   RegisterElevatorTypes();
   RegisterDevicesTypes();
+  RegisterEffectsTypes();
 }
 
 }  // namespace gameplay
