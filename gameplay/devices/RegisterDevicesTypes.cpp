@@ -4,6 +4,7 @@
 #include "gameplay/devices/DeviceAttributes.h"
 #include "gameplay/devices/DeviceHandlers.h"
 #include "gameplay/devices/Devices.h"
+#include "gameplay/devices/Machines.h"
 
 namespace gameplay {
 
@@ -35,6 +36,12 @@ void RegisterDevicesTypes() {
   Add<FlashlightShineAttributeHandler>("FlashlightShineAttributeHandler");
   Add<ReloadAttributeHandler>("ReloadAttributeHandler");
   Add<ShootAttributeHandler>("ShootAttributeHandler");
+
+  Add<SlowDownEffectAttribute>("SlowDownEffectAttribute");
+  Add<SetPlayerDeviceBehaviour>("SetPlayerDeviceBehaviour");
+  Add<DrivingAttributeHandler>("DrivingAttributeHandler");
+  Add<MachineDestinationHandler>("MachineDestinationHandler");
+  Add<SlowDownAttributeHandler>("SlowDownAttributeHandler");
 }
 
 }  // namespace gameplay

@@ -5,6 +5,7 @@
 #include "engine/async/Wait.h"
 #include "engine/scene/GameObject.h"
 #include "engine/serialization/Archive.h"
+#include "engine/tween/Tween.h"
 #include "fundamentals/attributes/Tags.h"
 #include "fundamentals/services/Events.h"
 #include "units/units/UnitAttributes.h"
@@ -124,6 +125,50 @@ void AppearingEffects::Serialize(engine::Archive& archive) {
   ParticlesController::Serialize(archive);
   archive.Field("_appearingFx", _appearingFx);
   archive.Field("_disappearingFx", _disappearingFx);
+}
+
+// ---------------------------------------------------------------- discovering
+
+void DiscoverableEffects::Construct(std::shared_ptr<frame::AssetsManager> assetsManager,
+                                    std::shared_ptr<fundamentals::EventsManager> eventsManager) {
+  _assetsManager = std::move(assetsManager);
+  _eventsManager = std::move(eventsManager);
+  if (_assetsManager) _assetsManager->EnqueueContract(_discoverParticles);
+  _cancellationSource = engine::CancellationTokenSource();
+  if (_eventsManager)
+    _eventsManager->Subscribe<fundamentals::LevelUnloadingEvent, &DiscoverableEffects::HandleLevelUnloading>(this);
+}
+
+void DiscoverableEffects::HandleLevelUnloading() {
+  if (_eventsManager)
+    _eventsManager->Unsubscribe<fundamentals::LevelUnloadingEvent, &DiscoverableEffects::HandleLevelUnloading>(this);
+  _cancellationSource.Cancel();
+}
+
+void DiscoverableEffects::Awake() {
+  if (IDiscoverable* discoverable = _discoverable.Get())
+    discoverable->OnDiscovered().Subscribe<&DiscoverableEffects::HandleDiscovering>(this);
+}
+
+void DiscoverableEffects::HandleDiscovering(IDiscoverable&) {
+  SpawnProjectile();
+  engine::Transform* container = _descoverableContainer.Get();
+  if (!container) return;
+  container->SetLocalScale(engine::math::Zero);
+  engine::Sequence pop = engine::tween::NewSequence();
+  pop.Append(engine::tween::ScaleTo(_descoverableContainer, 1.1f, 0.3f));
+  pop.Append(engine::tween::ScaleTo(_descoverableContainer, 1.0f, 0.2f));
+}
+
+void DiscoverableEffects::SpawnProjectile() {
+  SpawnEffect(_assetsManager, _discoverParticles, _cancellationSource.Token()).Forget();
+}
+
+void DiscoverableEffects::Serialize(engine::Archive& archive) {
+  ParticlesController::Serialize(archive);
+  archive.Field("_discoverable", _discoverable);
+  archive.Field("_descoverableContainer", _descoverableContainer);
+  archive.Field("_discoverParticles", _discoverParticles);
 }
 
 // ---------------------------------------------------------------- receiving

@@ -34,6 +34,7 @@
 #include "fundamentals/attributes/IAssetInstance.h"
 #include "fundamentals/contracts/AssetsContracts.h"
 #include "fundamentals/services/EventsManager.h"
+#include "gameplay/discovering/IDiscoverable.h"
 
 namespace gameplay {
 
@@ -100,6 +101,32 @@ class AppearingEffects : public ParticlesController {
   std::shared_ptr<fundamentals::EventsManager> _eventsManager;
   engine::CancellationTokenSource _cancellationSource;
   std::unique_ptr<engine::CancellationTokenSource> _cancellationTokenSource;
+};
+
+// A discovery spawns the effect and pops the container: from scale 0 to 1.1 in 0.3 s,
+// then to 1 in 0.2 s (the tweens' default easing). Objects restored at registration
+// are discovered before it listens.
+class DiscoverableEffects : public ParticlesController {
+ public:
+  void Construct(std::shared_ptr<frame::AssetsManager> assetsManager,
+                 std::shared_ptr<fundamentals::EventsManager> eventsManager);
+  void HandleLevelUnloading();
+  void HandleDiscovering(IDiscoverable& discoverable);
+  void SpawnProjectile();
+
+  void Serialize(engine::Archive& archive) override;
+
+  engine::Ref<IDiscoverable> _discoverable;
+  engine::Ref<engine::Transform> _descoverableContainer;
+  EffectContractPtr _discoverParticles;
+
+ protected:
+  void Awake() override;
+
+ private:
+  std::shared_ptr<frame::AssetsManager> _assetsManager;
+  std::shared_ptr<fundamentals::EventsManager> _eventsManager;
+  engine::CancellationTokenSource _cancellationSource;
 };
 
 class ItemReceivingEffect : public ParticlesController {

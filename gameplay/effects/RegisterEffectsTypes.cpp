@@ -11,6 +11,7 @@ void RegisterEffectsTypes() {
   fundamentals::RegisterInstantiateContracts<ParticleSystemInstance>();
   Add<ParticlesController>("ParticlesController");
   Add<AppearingEffects>("AppearingEffects");
+  Add<DiscoverableEffects>("DiscoverableEffects");
   Add<ItemReceivingEffect>("ItemReceivingEffect");
   Add<UpgradeEffectsController>("UpgradeEffectsController");
   Add<MovingEffect>("MovingEffect");

@@ -16,6 +16,7 @@
 #include "fundamentals/attributes/Tags.h"
 #include "fundamentals/services/Events.h"
 #include "gameplay/RegisterTypes.h"
+#include "gameplay/discovering/DiscoverableObject.h"
 #include "gameplay/effects/ParticleEffects.h"
 #include "units/units/Unit.h"
 #include "units/units/UnitAttributes.h"
@@ -174,6 +175,39 @@ TEST_F(Effects, AppearingEffectsPlayAtEnablingAndDisablingButNotOnceTheLevelUnlo
   world.StepFrames(3);
   EXPECT_EQ(disappearing->ReferencesCount(), 0);  // nothing obtained for a revoked level
   EXPECT_EQ(Playing(), 0);
+}
+
+TEST_F(Effects, ADiscoverySpawnsTheEffectAndPopsTheContainerUntilTheLevelUnloads) {
+  auto* floor = GameObject::Create("Floor")->AddComponent<DiscoverableObject>();
+  auto* walls = &GameObject::Create("Walls", &floor->GetTransform())->GetTransform();
+  walls->SetLocalScale({2, 2, 2});
+  auto* container = &GameObject::Create("Effects")->GetTransform();
+  Make<DiscoverableEffects>("FloorFx", [&](DiscoverableEffects& e) {
+    e._discoverable = Ref<IDiscoverable>(floor);
+    e._descoverableContainer = walls;
+    e._discoverParticles = Contract(container);
+    e.Construct(assets, events);
+  });
+  floor->Discover();
+  EXPECT_EQ(walls->LocalScale(), engine::Vector3(0));
+  world.StepSeconds(0.3);
+  EXPECT_NEAR(walls->LocalScale().x, 1.1f, 0.02f);
+  world.StepSeconds(0.25);
+  EXPECT_EQ(walls->LocalScale(), engine::Vector3(1));  // 1 whatever it was before
+  EXPECT_EQ(Playing(), 1);
+
+  auto* plot = GameObject::Create("Plot")->AddComponent<DiscoverableObject>();
+  auto& late = Make<DiscoverableEffects>("PlotFx", [&](DiscoverableEffects& e) {
+    e._discoverable = Ref<IDiscoverable>(plot);
+    e._discoverParticles = Contract(container, "Effects/Smoke");
+    e.Construct(assets, events);
+  });
+  events->Fire<fundamentals::LevelUnloadingEvent>();
+  world.Step();
+  EXPECT_EQ(Playing(), 0);  // the first one's wait was cancelled
+  plot->Discover();
+  world.StepFrames(3);
+  EXPECT_EQ(late._discoverParticles->ReferencesCount(), 0);
 }
 
 TEST_F(Effects, AMovingUnitsParticlesPlayAtOnceAndStopWithTheMarker) {
