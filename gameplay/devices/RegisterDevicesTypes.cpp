@@ -1,6 +1,7 @@
 #include "gameplay/devices/RegisterDevicesTypes.h"
 
 #include "gameplay/RegisterClass.h"
+#include "gameplay/devices/Bulldozer.h"
 #include "gameplay/devices/DeviceAttributes.h"
 #include "gameplay/devices/DeviceHandlers.h"
 #include "gameplay/devices/Devices.h"
@@ -42,6 +43,9 @@ void RegisterDevicesTypes() {
   Add<DrivingAttributeHandler>("DrivingAttributeHandler");
   Add<MachineDestinationHandler>("MachineDestinationHandler");
   Add<SlowDownAttributeHandler>("SlowDownAttributeHandler");
+  Add<BulldozerDevice>("BulldozerDevice");
+  Add<BulldozerClearFundamentBehaviour>("BulldozerClearFundamentBehaviour");
+  Add<BulldozerDiscoverAttributeHandler>("BulldozerDiscoverAttributeHandler");
 }
 
 }  // namespace gameplay
