@@ -3,6 +3,7 @@
 #include "gameplay/RegisterTypes.h"
 #include "presentation/audio/RegisterAudioTypes.h"
 #include "presentation/conditions/RegisterConditionsTypes.h"
+#include "presentation/customizations/RegisterCustomizationsTypes.h"
 #include "presentation/quests/RegisterQuestsTypes.h"
 #include "presentation/screens/RegisterScreensTypes.h"
 #include "presentation/tutorial/RegisterTutorialTypes.h"
@@ -22,6 +23,7 @@ void RegisterTypes() {
   RegisterUiTypes();
   RegisterWorldTypes();
   RegisterTutorialTypes();
+  RegisterCustomizationsTypes();
 }
 
 }  // namespace presentation

@@ -110,6 +110,9 @@ void CustomizationsManager::ProvideCustomizationsOptionsToDatabase() {
 void CustomizationsManager::CleanupSaves() {
   if (_savesManager) _savesManager->DeleteSaves<frame::GameplaySavesAlias>();
   _customizationsOptions.clear();
+  // As a restart would: the next level shows the initial options, still unsaved.
+  if (_customizationsConfig)
+    for (const auto& [id, option] : _customizationsConfig->CustomizationsInitOptions()) _customizationsOptions[id] = option;
 }
 
 void CustomizationsManagerInstaller::Install(engine::di::ContainerBuilder& builder) {

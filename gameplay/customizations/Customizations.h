@@ -8,7 +8,8 @@
 // - SetCustomizationOption raises OnCustomizationOptionChanged, then saves;
 //   SetCustomizationOptionSilent saves without the event.
 // - CleanupSaves deletes the whole gameplay save file (every gameplay key goes with
-//   it) and empties the table.
+//   it) and refills the table from the initial options without saving, as a restart
+//   would, so the next level shows them.
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -1,6 +1,7 @@
 #include "gameplay/customizations/RegisterCustomizationsTypes.h"
 
 #include "gameplay/RegisterClass.h"
+#include "gameplay/customizations/CustomizationObjects.h"
 #include "gameplay/customizations/Customizations.h"
 
 namespace gameplay {
@@ -10,6 +11,8 @@ void RegisterCustomizationsTypes() {
   Add<CustomizationOptionData>("CustomizationOptionData");
   Add<CustomizationsConfig>("CustomizationsConfig");
   Add<CustomizationsManagerInstaller>("CustomizationsManagerInstaller");
+  Add<CustomizationObject>("CustomizationObject");
+  Add<CustomizationSpace>("CustomizationSpace");
 }
 
 }  // namespace gameplay

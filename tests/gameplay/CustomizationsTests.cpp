@@ -118,16 +118,17 @@ TEST_F(Customizations, OnlyTheAnnouncedSetterRaisesItsEventAndBothSaveAfterIt) {
   EXPECT_EQ(run.Stored(), R"({"$type":"Dictionary[[String],[String]]","Sofa":"Blue","Lamp":"On"})");
 }
 
-TEST_F(Customizations, CleanupDeletesTheGameplayFileAndTheNextStartAppliesTheInitialOptionsAgain) {
+TEST_F(Customizations, CleanupDeletesTheGameplayFileAndTheInitialOptionsApplyAgainUnsaved) {
   {
     Run run(*this);
     run.saves->SaveKeyData<frame::GameplaySavesAlias>("StartRewardReceived", "true");
     run.manager->SetCustomizationOption("Sofa", "Blue");
     run.manager->CleanupSaves();
-    EXPECT_TRUE(run.manager->Options().empty());
+    // As after a restart: the next level's objects show the initial options.
+    EXPECT_EQ(run.manager->Options(), (CustomizationsOptions{{"Sofa", "Red"}}));
     EXPECT_FALSE(fs::exists(folder.path() / "GameplaySavesAlias.save"));
     EXPECT_EQ(run.saves->LoadKeyData<frame::GameplaySavesAlias>("StartRewardReceived"), "");
-    EXPECT_FALSE(run.manager->GetCustomizationOptionData("Sofa"));
+    EXPECT_EQ(run.manager->GetCustomizationOptionData("Sofa").Get(), static_cast<fundamentals::IData*>(red.get()));
   }
   Run run(*this);
   EXPECT_EQ(run.manager->Options(), (CustomizationsOptions{{"Sofa", "Red"}}));
