@@ -18,6 +18,10 @@
 #include "fundamentals/attributes/IntAttribute.h"
 #include "fundamentals/attributes/Tags.h"
 #include "frame/levels/LevelsManager.h"
+#include "fundamentals/services/DataManager.h"
+#include "gameplay/customizations/Customizations.h"
+#include "gameplay/devices/Devices.h"
+#include "gameplay/discovering/DiscoverableObject.h"
 #include "gameplay/elevator/Elevator.h"
 #include "gameplay/hotels/Hotel.h"
 #include "gameplay/stations/ItemsHeapContainer.h"
@@ -27,6 +31,7 @@
 #include "presentation/tutorial/TutorialManager.h"
 #include "presentation/ui/TextMeshProTyper.h"
 #include "presentation/views/LevelViews.h"
+#include "units/characters/Characters.h"
 #include "units/destinations/DestinationsManager.h"
 #include "units/units/Unit.h"
 #include "units/units/UnitAttributes.h"
@@ -39,6 +44,11 @@ using Lines = std::vector<std::string>;
 template <class T>
 std::shared_ptr<T> Find(const SummaryContext& context) {
   return context.container ? context.container->TryResolve<T>() : nullptr;
+}
+
+fundamentals::IAttributable* Player(const SummaryContext& context) {
+  auto registry = Find<fundamentals::DataManager>(context);
+  return registry ? registry->GetDataAs<fundamentals::IAttributable>("PlayerAttributable") : nullptr;
 }
 
 // ---------------------------------------------------------------- frame
@@ -181,6 +191,36 @@ void PickupLines(const SummaryContext& context, Lines& lines) {
   lines.push_back(fmt::format("Pickups lying: {}", lying));
 }
 
+// The held device, the land plots cleared and the chosen customization options.
+void DeviceLines(const SummaryContext& context, Lines& lines) {
+  if (fundamentals::IAttributable* player = Player(context)) {
+    auto held = player->GetAttribute<fundamentals::VariablesTag, gameplay::ActiveDeviceAttribute>();
+    gameplay::Device* device = held ? held->Value().Get() : nullptr;
+    if (held) lines.push_back("Device held: " + (device ? device->GetGameObject().Name() : std::string("none")));
+  }
+  std::vector<gameplay::LandPlotDiscoverable*> plots = AllOf<gameplay::LandPlotDiscoverable>(context);
+  if (plots.empty()) return;
+  int cleared = 0;
+  for (gameplay::LandPlotDiscoverable* plot : plots)
+    if (plot->IsDiscovered()) ++cleared;
+  lines.push_back(fmt::format("Plots cleared: {} of {}", cleared, plots.size()));
+}
+
+void CustomizationLines(const SummaryContext& context, Lines& lines) {
+  auto customizations = Find<gameplay::CustomizationsManager>(context);
+  if (!customizations) return;
+  std::string options;
+  for (const auto& [id, option] : customizations->Options())
+    options += fmt::format("{}{} {}", options.empty() ? "" : ", ", id, option);
+  lines.push_back("Customizations: " + (options.empty() ? std::string("none") : options));
+}
+
+void CharacterLines(const SummaryContext& context, Lines& lines) {
+  fundamentals::IAttributable* player = Player(context);
+  auto character = player ? player->GetAttribute<fundamentals::CharactersTag, units::CharacterAttribute>() : nullptr;
+  if (character) lines.push_back("Character: " + character->Value());
+}
+
 // Over the run's levels: the vehicles the level controllers sent and the visitors
 // paid for in their hotels.
 void VisitorLines(const SummaryContext& context, Lines& lines) {
@@ -315,6 +355,9 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   UpgradeLines(context, lines);
   MoneyHeapLines(context, lines);
   ElevatorLines(context, lines);
+  DeviceLines(context, lines);
+  CustomizationLines(context, lines);
+  CharacterLines(context, lines);
   QuestLines(context, lines);
   TutorialLines(context, lines);
   LevelProgressLines(context, lines);

@@ -483,9 +483,11 @@ struct PolymorphicJsonValue {
       if constexpr (kShared) {
         std::shared_ptr<Trackable> asset = detail::ReadSharedAsset(*key, at);
         T* typed = dynamic_cast<T*>(asset.get());
-        if (!typed)
-          at.Fail("asset '" + key->get<std::string>() + "' is a " + TypeRegistry::DisplayName(typeid(*asset)) +
+        if (!typed) {
+          const Trackable& found = *asset;
+          at.Fail("asset '" + key->get<std::string>() + "' is a " + TypeRegistry::DisplayName(typeid(found)) +
                   ", not a " + TypeRegistry::DisplayName(typeid(T)));
+        }
         p = std::shared_ptr<T>(asset, typed);
         return;
       } else {

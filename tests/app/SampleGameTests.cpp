@@ -451,4 +451,52 @@ TEST_F(SampleGameTest, TheUpgradesSequencePassesOnABuyButtonOnly) {
   }
 }
 
+// The second level's route (assets/routes/Level2.txt): the player takes the bulldozer
+// from its seat, rides it over the three land plots, is given it back once they are
+// cleared, and walks on in the base scene.
+TEST_F(SampleGameTest, TheBulldozerRouteClearsTheSecondLevelsPlotsAndThePlayerWalksOn) {
+  std::ifstream file(std::string(GAME_ASSETS_DIR) + "/routes/Level2.txt");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string error;
+  auto route = app::ParseRoute(text, error);
+  ASSERT_TRUE(route) << error;
+  app::GameOptions options = Options(0);
+  options.seconds = 12;
+  options.nextLevel = true;
+  options.route = *route;
+  app::RunResult result = Run(options);
+  auto summary = [&](const std::string& text) {
+    return std::find(result.summary.begin(), result.summary.end(), text) != result.summary.end();
+  };
+  EXPECT_EQ(result.routePointsReached, route->size());
+  EXPECT_TRUE(summary("Plots cleared: 3 of 3"));
+  EXPECT_TRUE(summary("Device held: none"));
+  EXPECT_TRUE(summary("Live camera: LevelCamera (Level2)"));
+  EXPECT_TRUE(summary("Character: Builder"));
+  EXPECT_TRUE(summary("Customizations: Floor1Style Classic"));
+  ASSERT_TRUE(result.playerEnd);
+  EXPECT_NEAR(result.playerEnd->x, 6, 0.3);
+  EXPECT_NEAR(result.playerEnd->z, 3, 0.3);
+}
+
+// The style route (assets/routes/Level1Style.txt): at the space beside the hotel the
+// player taps the third option; the choice is stored, and the next run keeps it.
+TEST_F(SampleGameTest, TheStyleRouteChoosesTheFirstFloorsStyleAndTheNextRunKeepsIt) {
+  std::ifstream file(std::string(GAME_ASSETS_DIR) + "/routes/Level1Style.txt");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string error;
+  auto route = app::ParseRoute(text, error);
+  ASSERT_TRUE(route) << error;
+  app::GameOptions options = Options(0);
+  options.seconds = 10;
+  options.route = *route;
+  app::RunResult result = Run(options);
+  EXPECT_EQ(result.routeStepsDone, route->size());
+  EXPECT_NE(std::find(result.summary.begin(), result.summary.end(), "Customizations: Floor1Style Royal"),
+            result.summary.end());
+  app::RunResult next = Run(Options(30));
+  EXPECT_NE(std::find(next.summary.begin(), next.summary.end(), "Customizations: Floor1Style Royal"),
+            next.summary.end());
+}
+
 }  // namespace
