@@ -4,9 +4,15 @@
 
 #include "engine/runtime/World.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/HierarchyVersion.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
+namespace {
+std::uint64_t hierarchyCount = 0;
+}  // namespace
+
+std::uint64_t HierarchyVersion() { return hierarchyCount; }
 
 Vector3 Transform::Position() const {
   if (!parent_) return localPosition_;
@@ -113,6 +119,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+  ++hierarchyCount;
   std::vector<Transform*>* list = parent_ ? &parent_->children_ : nullptr;
   if (!list) return;
   auto it = std::find(list->begin(), list->end(), this);
@@ -123,6 +130,7 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::Detach() {
+  ++hierarchyCount;
   if (parent_) {
     if (watchedBelow_) parent_->AddWatchedBelow(-watchedBelow_);
     auto& siblings = parent_->children_;
@@ -137,6 +145,7 @@ void Transform::Detach() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+  ++hierarchyCount;
   GameObject& self = GetGameObject();
   bool wasActive = self.ActiveInHierarchy();
   Vector3 worldPos = Position();

@@ -98,6 +98,7 @@ Canvas* RectTransform::GetRootCanvas() const {
 }
 
 void RectTransform::Serialize(Archive& archive) {
+  ScreenChanges::Note();
   Component::Serialize(archive);
   archive.Field("anchorMin", anchorMin_);
   archive.Field("anchorMax", anchorMax_);
@@ -108,7 +109,10 @@ void RectTransform::Serialize(Archive& archive) {
 
 // ---------------------------------------------------------------- Canvas
 
-void Canvas::SetScaleFactor(float factor) { scaleFactor_ = factor > 1e-4f ? factor : 1e-4f; }
+void Canvas::SetScaleFactor(float factor) {
+  scaleFactor_ = factor > 1e-4f ? factor : 1e-4f;
+  ScreenChanges::Note();
+}
 
 bool Canvas::IsRootCanvas() const {
   for (GameObject* o = ParentObject(GetGameObject()); o; o = ParentObject(*o))
@@ -167,16 +171,19 @@ std::vector<Canvas*> Canvas::RootCanvases() {
 }
 
 void Canvas::OnEnable() {
+  ScreenChanges::Note();
   auto& canvases = EnabledCanvases();
   std::erase_if(canvases, [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
   canvases.emplace_back(this);
 }
 
 void Canvas::OnDisable() {
+  ScreenChanges::Note();
   std::erase_if(EnabledCanvases(), [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
 }
 
 void Canvas::Serialize(Archive& archive) {
+  ScreenChanges::Note();
   Component::Serialize(archive);
   archive.Field("renderMode", renderMode_);
   archive.Field("sortingOrder", sortingOrder_);
@@ -187,6 +194,7 @@ void Canvas::Serialize(Archive& archive) {
 }
 
 void CanvasGroup::Serialize(Archive& archive) {
+  ScreenChanges::Note();
   Component::Serialize(archive);
   archive.Field("alpha", alpha_);
   archive.Field("interactable", interactable_);

@@ -18,6 +18,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/ScreenChanges.h"
 
 namespace engine::ui {
 
@@ -26,18 +27,30 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 class Canvas final : public Component {
  public:
   RenderMode GetRenderMode() const { return renderMode_; }
-  void SetRenderMode(RenderMode mode) { renderMode_ = mode; }
+  void SetRenderMode(RenderMode mode) {
+    renderMode_ = mode;
+    ScreenChanges::Note();
+  }
   // Higher sort orders are in front.
   int SortingOrder() const { return sortingOrder_; }
-  void SetSortingOrder(int order) { sortingOrder_ = order; }
+  void SetSortingOrder(int order) {
+    sortingOrder_ = order;
+    ScreenChanges::Note();
+  }
   // The rendering camera of camera and world-space canvases.
   Ref<Camera> WorldCamera() const { return worldCamera_; }
-  void SetWorldCamera(const Ref<Camera>& camera) { worldCamera_ = camera; }
+  void SetWorldCamera(const Ref<Camera>& camera) {
+    worldCamera_ = camera;
+    ScreenChanges::Note();
+  }
   float ScaleFactor() const { return scaleFactor_; }
   // Kept above a tiny positive minimum.
   void SetScaleFactor(float factor);
   float PlaneDistance() const { return planeDistance_; }
-  void SetPlaneDistance(float distance) { planeDistance_ = distance; }
+  void SetPlaneDistance(float distance) {
+    planeDistance_ = distance;
+    ScreenChanges::Note();
+  }
 
   bool IsRootCanvas() const;
   Canvas* RootCanvas();
@@ -78,9 +91,16 @@ class CanvasGroup final : public Component {
   bool Interactable() const { return interactable_; }
   void SetInteractable(bool interactable) { interactable_ = interactable; }
   bool BlocksRaycasts() const { return blocksRaycasts_; }
-  void SetBlocksRaycasts(bool blocks) { blocksRaycasts_ = blocks; }
+  void SetBlocksRaycasts(bool blocks) {
+    if (blocksRaycasts_ != blocks) ScreenChanges::Note();
+    blocksRaycasts_ = blocks;
+  }
 
   void Serialize(Archive& archive) override;
+
+ protected:
+  void OnEnable() override { ScreenChanges::Note(); }
+  void OnDisable() override { ScreenChanges::Note(); }
 
  private:
   float alpha_ = 1.0f;
@@ -89,6 +109,10 @@ class CanvasGroup final : public Component {
 };
 
 // While enabled, points outside its object's rectangle do not hit what lies under it.
-class RectMask final : public Component {};
+class RectMask final : public Component {
+ protected:
+  void OnEnable() override { ScreenChanges::Note(); }
+  void OnDisable() override { ScreenChanges::Note(); }
+};
 
 }  // namespace engine::ui

@@ -1,6 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "engine/input/InputSystem.h"
 #include "engine/runtime/World.h"
@@ -8,6 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/ScreenChanges.h"
 
 namespace engine::ui {
 namespace {
@@ -83,6 +87,61 @@ EventSystem* EventSystem::Current() {
   return nullptr;
 }
 
+namespace {
+
+// The last screen ray casts, kept while nothing that decides hits has changed.
+struct CachedCast {
+  Vector2 position{0.0f};
+  std::uint64_t version = 0;
+  const World* world = nullptr;
+  Vector2 screen{0.0f};
+  std::vector<RaycastResult> results;
+  bool used = false;
+};
+constexpr std::size_t kCachedCasts = 4;
+
+std::array<CachedCast, kCachedCasts>& CachedCasts() {
+  static std::array<CachedCast, kCachedCasts> casts;
+  return casts;
+}
+
+// Only overlay canvases hit the same for the same point until a screen change: the
+// others look through cameras, which move on their own.
+bool AllOverlay(const std::vector<Canvas*>& canvases) {
+  for (const Canvas* c : canvases)
+    if (c->GetRenderMode() != RenderMode::ScreenSpaceOverlay) return false;
+  return true;
+}
+
+bool StillAlive(const std::vector<RaycastResult>& results) {
+  for (const RaycastResult& r : results)
+    if (!r.gameObject || !r.graphic || !r.canvas) return false;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<RaycastResult>& EventSystem::RaycastScreenCached(const Vector2& screenPosition) {
+  auto& casts = CachedCasts();
+  const std::uint64_t version = ScreenChanges::Version();
+  const World* world = World::TryCurrent();
+  const Vector2 screen = Screen::Size();
+  static std::size_t nextSlot = 0;
+  std::vector<Canvas*> canvases = Canvas::RootCanvases();
+  if (AllOverlay(canvases)) {
+    for (CachedCast& c : casts)
+      if (c.used && c.position == screenPosition && c.version == version && c.world == world && c.screen == screen &&
+          StillAlive(c.results))
+        return c.results;
+  }
+  CachedCast& slot = casts[nextSlot];
+  nextSlot = (nextSlot + 1) % kCachedCasts;
+  slot = CachedCast{screenPosition, version, world, screen, RaycastScreen(screenPosition), true};
+  // A cast through a camera is not kept.
+  if (!AllOverlay(canvases)) slot.used = false;
+  return slot.results;
+}
+
 std::vector<RaycastResult> EventSystem::RaycastScreen(const Vector2& screenPosition) {
   struct Entry {
     std::vector<int> key;
@@ -117,7 +176,7 @@ std::vector<RaycastResult> EventSystem::RaycastScreen(const Vector2& screenPosit
 }
 
 void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) const {
-  results = RaycastScreen(data.position);
+  results = RaycastScreenCached(data.position);
 }
 
 void EventSystem::ProcessPointer(int pointerId, const Vector2& position, bool pressed) {
@@ -131,8 +190,7 @@ void EventSystem::ProcessPointer(int pointerId, const Vector2& position, bool pr
   }
   data.delta = position - data.position;
   data.position = position;
-  std::vector<RaycastResult> hits;
-  RaycastAll(data, hits);
+  const std::vector<RaycastResult>& hits = RaycastScreenCached(position);
   data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
   data.pointerEnter = data.pointerCurrentRaycast.gameObject;
 

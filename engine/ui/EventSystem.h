@@ -12,6 +12,10 @@
 // inside a canvas, the later element in depth-first hierarchy order (children in
 // front of their parent, later siblings in front of earlier ones).
 //
+// A pointer that has not moved over a screen that has not changed is not cast again
+// (RaycastScreenCached; overlay canvases only, as camera canvases move with their
+// cameras).
+//
 // Delivery (one pointer at a time, by pointer id; the current EventSystem takes the
 // input system's pointer events, see engine/input/InputSystem.h). A handler may
 // disable or destroy the event system or destroy the objects involved: the delivery
@@ -146,6 +150,10 @@ class EventSystem final : public Component {
   void RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) const;
   // The same without an event system.
   static std::vector<RaycastResult> RaycastScreen(const Vector2& screenPosition);
+  // As RaycastScreen, remembered: while only overlay canvases are up, the hits of a
+  // point are cast again only after a screen change (ScreenChanges.h) or when one of
+  // them is gone. Valid until the next cast.
+  static const std::vector<RaycastResult>& RaycastScreenCached(const Vector2& screenPosition);
 
   // One pointer report: delivers the events it causes (see the header).
   void ProcessPointer(int pointerId, const Vector2& position, bool pressed);

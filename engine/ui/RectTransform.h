@@ -21,6 +21,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/ScreenChanges.h"
 
 namespace engine::ui {
 
@@ -46,19 +47,19 @@ struct Rect {
 class RectTransform final : public Component {
  public:
   Vector2 AnchorMin() const { return anchorMin_; }
-  void SetAnchorMin(const Vector2& v) { anchorMin_ = v; }
+  void SetAnchorMin(const Vector2& v) { Change(anchorMin_, v); }
   Vector2 AnchorMax() const { return anchorMax_; }
-  void SetAnchorMax(const Vector2& v) { anchorMax_ = v; }
+  void SetAnchorMax(const Vector2& v) { Change(anchorMax_, v); }
   void SetAnchors(const Vector2& min, const Vector2& max) {
-    anchorMin_ = min;
-    anchorMax_ = max;
+    Change(anchorMin_, min);
+    Change(anchorMax_, max);
   }
   Vector2 AnchoredPosition() const { return anchoredPosition_; }
-  void SetAnchoredPosition(const Vector2& v) { anchoredPosition_ = v; }
+  void SetAnchoredPosition(const Vector2& v) { Change(anchoredPosition_, v); }
   Vector2 SizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(const Vector2& v) { sizeDelta_ = v; }
+  void SetSizeDelta(const Vector2& v) { Change(sizeDelta_, v); }
   Vector2 Pivot() const { return pivot_; }
-  void SetPivot(const Vector2& v) { pivot_ = v; }
+  void SetPivot(const Vector2& v) { Change(pivot_, v); }
 
   // The rectangle in its root canvas's units.
   Rect GetCanvasRect() const;
@@ -80,7 +81,19 @@ class RectTransform final : public Component {
 
   void Serialize(Archive& archive) override;
 
+ protected:
+  void OnEnable() override { ScreenChanges::Note(); }
+  void OnDisable() override { ScreenChanges::Note(); }
+
  private:
+  // Only a real change counts as a screen change: a joystick set to where it is does
+  // not make the next cast run again.
+  static void Change(Vector2& field, const Vector2& value) {
+    if (field == value) return;
+    field = value;
+    ScreenChanges::Note();
+  }
+
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
   Vector2 anchoredPosition_{0.0f};

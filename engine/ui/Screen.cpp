@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/WorldLocal.h"
+#include "engine/ui/ScreenChanges.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,7 @@ void Screen::SetSize(int width, int height) {
   ScreenState& state = WorldLocal<ScreenState>::Of(*world, FramePhase::AfterUpdate);
   state.width = std::max(1, width);
   state.height = std::max(1, height);
+  ui::ScreenChanges::Note();
 }
 
 }  // namespace engine

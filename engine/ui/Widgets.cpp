@@ -9,6 +9,7 @@
 namespace engine::ui {
 
 void Graphic::Serialize(Archive& archive) {
+  ScreenChanges::Note();
   Component::Serialize(archive);
   archive.Field("color", color_);
   archive.Field("raycastTarget", raycastTarget_);

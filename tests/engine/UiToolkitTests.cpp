@@ -221,6 +221,59 @@ TEST_F(UiTest, OnlyActiveEnabledRaycastTargetsOutsideBlockedGroupsAndMasksAreHit
   EXPECT_EQ(HitsAt({50, 50}), Trace{});
 }
 
+// A remembered cast is cast again after every kind of change that moves what a point
+// hits; each change below alters the hits at one of the two points.
+TEST_F(UiTest, ARememberedCastFollowsEveryChangeThatMovesTheHits) {
+  GameObject* canvas = MakeCanvas("canvas");
+  GameObject* a = Panel("a", canvas, Rect{{0, 0}, {100, 100}});
+  GameObject* b = Panel("b", canvas, Rect{{50, 50}, {100, 100}});
+  GameObject* c = Panel("c", canvas, Rect{{300, 300}, {50, 50}});
+  auto names = [](const std::vector<RaycastResult>& hits) {
+    Trace out;
+    for (const RaycastResult& r : hits) out.push_back(r.gameObject ? r.gameObject->Name() : "(gone)");
+    return out;
+  };
+  const std::vector<Vector2> points = {{60, 60}, {120, 120}, {310, 310}};
+  auto expectFresh = [&](const std::string& after) {
+    for (const Vector2& p : points)
+      EXPECT_EQ(names(EventSystem::RaycastScreenCached(p)), names(EventSystem::RaycastScreen(p))) << "after: " << after;
+  };
+  CanvasGroup* group = nullptr;
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"a rectangle moved", [&] { c->GetComponent<RectTransform>()->SetAnchoredPosition({40, 40}); }},
+      {"a rectangle resized", [&] { c->GetComponent<RectTransform>()->SetSizeDelta({5, 5}); }},
+      {"siblings reordered", [&] { b->GetTransform().SetSiblingIndex(0); }},
+      {"reparented", [&] { b->GetTransform().SetParent(&c->GetTransform(), false); }},
+      {"not a target", [&] { a->GetComponent<Image>()->SetRaycastTarget(false); }},
+      {"a target again", [&] { a->GetComponent<Image>()->SetRaycastTarget(true); }},
+      {"a graphic disabled", [&] { a->GetComponent<Image>()->SetEnabled(false); }},
+      {"a graphic enabled", [&] { a->GetComponent<Image>()->SetEnabled(true); }},
+      {"a group blocking casts", [&] { (group = a->AddComponent<CanvasGroup>())->SetBlocksRaycasts(false); }},
+      {"the group letting casts in", [&] { group->SetBlocksRaycasts(true); }},
+      {"a mask", [&] { c->AddComponent<RectMask>(); }},
+      {"the canvas scaled", [&] { canvas->GetComponent<Canvas>()->SetScaleFactor(4); }},
+      {"a graphic added", [&] { Panel("d", canvas); }},
+      {"the screen resized", [&] { Screen::SetSize(100, 100); }},
+      {"an object deactivated", [&] { a->SetActive(false); }},
+      {"destroyed", [&] {
+         Object::Destroy(canvas);
+         world.Step();
+       }},
+  };
+  auto allHits = [&] {
+    std::vector<Trace> out;
+    for (const Vector2& p : points) out.push_back(names(EventSystem::RaycastScreen(p)));
+    return out;
+  };
+  for (const auto& [name, change] : changes) {
+    expectFresh("before " + name);
+    std::vector<Trace> before = allHits();
+    change();
+    EXPECT_NE(allHits(), before) << name << " should change what is hit";
+    expectFresh(name);
+  }
+}
+
 // Records the handler calls of one object.
 class Handlers final : public Component,
                        public IPointerDownHandler,

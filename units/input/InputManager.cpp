@@ -54,11 +54,8 @@ void InputManager::UpdateTouch(const Pointer& pointer, int inputId) {
 }
 
 Interactable* InputManager::FindInteractable(const engine::Vector2& screenPoint) const {
-  if (auto* events = engine::ui::EventSystem::Current()) {
-    engine::ui::PointerEventData data;
-    data.position = screenPoint;
-    std::vector<engine::ui::RaycastResult> results;
-    events->RaycastAll(data, results);
+  if (engine::ui::EventSystem::Current()) {
+    const std::vector<engine::ui::RaycastResult>& results = engine::ui::EventSystem::RaycastScreenCached(screenPoint);
     if (!results.empty())
       if (engine::GameObject* hit = results.front().gameObject.Get())
         if (auto* found = hit->GetComponentInParent<Interactable>()) return found;
