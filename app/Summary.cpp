@@ -218,7 +218,17 @@ void CustomizationLines(const SummaryContext& context, Lines& lines) {
 void CharacterLines(const SummaryContext& context, Lines& lines) {
   fundamentals::IAttributable* player = Player(context);
   auto character = player ? player->GetAttribute<fundamentals::CharactersTag, units::CharacterAttribute>() : nullptr;
-  if (character) lines.push_back("Character: " + character->Value());
+  if (!character) return;
+  std::string line = "Character: " + character->Value();
+  // The look as the arms renderer shows it: the character's, or the wardrobe's.
+  for (units::CharacterAttributeHandler* handler : AllOf<units::CharacterAttributeHandler>(context))
+    if (engine::SkinnedMeshRenderer* arms = handler->_armsMeshRenderer.Get()) {
+      engine::Mesh* mesh = arms->SharedMesh().Get();
+      engine::Material* material = arms->SharedMaterial().Get();
+      line += fmt::format(", arms {} in {}", mesh ? mesh->Name() : "no mesh", material ? material->Name() : "no material");
+      break;
+    }
+  lines.push_back(line);
 }
 
 // Over the run's levels: the vehicles the level controllers sent and the visitors

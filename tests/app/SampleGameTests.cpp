@@ -472,7 +472,7 @@ TEST_F(SampleGameTest, TheBulldozerRouteClearsTheSecondLevelsPlotsAndThePlayerWa
   EXPECT_TRUE(summary("Plots cleared: 3 of 3"));
   EXPECT_TRUE(summary("Device held: none"));
   EXPECT_TRUE(summary("Live camera: LevelCamera (Level2)"));
-  EXPECT_TRUE(summary("Character: Builder"));
+  EXPECT_TRUE(summary("Character: Builder, arms BuilderMesh in BuilderMaterial"));
   EXPECT_TRUE(summary("Customizations: Floor1Style Classic"));
   ASSERT_TRUE(result.playerEnd);
   EXPECT_NEAR(result.playerEnd->x, 6, 0.3);
@@ -480,7 +480,8 @@ TEST_F(SampleGameTest, TheBulldozerRouteClearsTheSecondLevelsPlotsAndThePlayerWa
 }
 
 // The style route (assets/routes/Level1Style.txt): at the space beside the hotel the
-// player taps the third option; the choice is stored, and the next run keeps it.
+// player taps the third option; the choice is stored, and the next run keeps it. The
+// route ends in the base scene's wardrobe, which dresses the player's arms.
 TEST_F(SampleGameTest, TheStyleRouteChoosesTheFirstFloorsStyleAndTheNextRunKeepsIt) {
   std::ifstream file(std::string(GAME_ASSETS_DIR) + "/routes/Level1Style.txt");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -488,11 +489,14 @@ TEST_F(SampleGameTest, TheStyleRouteChoosesTheFirstFloorsStyleAndTheNextRunKeeps
   auto route = app::ParseRoute(text, error);
   ASSERT_TRUE(route) << error;
   app::GameOptions options = Options(0);
-  options.seconds = 10;
+  options.seconds = 25;
   options.route = *route;
   app::RunResult result = Run(options);
   EXPECT_EQ(result.routeStepsDone, route->size());
   EXPECT_NE(std::find(result.summary.begin(), result.summary.end(), "Customizations: Floor1Style Royal"),
+            result.summary.end());
+  EXPECT_NE(std::find(result.summary.begin(), result.summary.end(),
+                      "Character: Builder, arms UniformMesh in UniformMaterial"),
             result.summary.end());
   app::RunResult next = Run(Options(30));
   EXPECT_NE(std::find(next.summary.begin(), next.summary.end(), "Customizations: Floor1Style Royal"),
