@@ -114,14 +114,22 @@ struct SampleLevel {
   const char* route;
 };
 void PrintTo(const SampleLevel& level, std::ostream* out) { *out << "level " << level.number << " " << level.route; }
+std::string TestName(const testing::TestParamInfo<SampleLevel>& info) {
+  return "Level" + std::to_string(info.param.number) + "_" + info.param.route;
+}
+
+// The stored level pair of a player who has reached `number`, as the game writes it.
+void StartAtLevel(const fs::path& data, int number) {
+  std::ofstream(data / "LevelsSavesAlias.save")
+      << Json{{"Levels", Json{{"$type", "List[[Int32]]"}, {"$values", {number, number}}}.dump()}}.dump();
+}
 
 class EachSampleLevel : public testing::TestWithParam<SampleLevel> {};
 
 TEST_P(EachSampleLevel, ItsRoutePlaysItToTheNextLevel) {
   const SampleLevel level = GetParam();
   TempFolder data("hotel-proof-level");
-  std::ofstream(data.path() / "LevelsSavesAlias.save")
-      << Json{{"Levels", Json{{"$type", "List[[Int32]]"}, {"$values", {level.number, level.number}}}.dump()}}.dump();
+  StartAtLevel(data, level.number);
   GameRun run = RunHotel(data, {"--route-file", (kRoutes / (std::string(level.route) + ".txt")).string(), "--seconds",
                                 "150"});
   ASSERT_EQ(run.exitCode, 0) << run.log;
@@ -144,13 +152,40 @@ TEST_P(EachSampleLevel, ItsRoutePlaysItToTheNextLevel) {
   EXPECT_EQ(*saved.money, *start + *gained - *spent);
 }
 
+// The levels with land plots: their route up to the bulldozer's give-back and the step
+// after it, played alone, leaves every plot cleared and the player on foot.
+class EachLevelWithPlots : public testing::TestWithParam<SampleLevel> {};
+
+TEST_P(EachLevelWithPlots, ItsRouteClearsThePlotsWithTheBulldozer) {
+  const SampleLevel level = GetParam();
+  std::ifstream route(kRoutes / (std::string(level.route) + ".txt"));
+  std::string cut, line;
+  bool givenBack = false;
+  while (std::getline(route, line)) {
+    cut += line + "\n";
+    if (givenBack) break;
+    givenBack = line.find("given back") != std::string::npos;
+  }
+  ASSERT_TRUE(givenBack) << level.route << ": no step says the bulldozer is given back";
+  TempFolder data("hotel-proof-plots");
+  StartAtLevel(data, level.number);
+  std::ofstream(data.path() / "route.txt") << cut;
+  GameRun run = RunHotel(data, {"--route-file", (data.path() / "route.txt").string(), "--seconds", "60"});
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(run.Complaints(), std::vector<std::string>{});
+  EXPECT_EQ(run.SummaryLine("Plots cleared"), "Plots cleared: 3 of 3") << run.log;
+  EXPECT_EQ(run.SummaryLine("Device held"), "Device held: none");
+}
+
 INSTANTIATE_TEST_SUITE_P(Proofs, EachSampleLevel,
-                         testing::Values(SampleLevel{1, "Level1"}, SampleLevel{3, "Level3"},
+                         testing::Values(SampleLevel{1, "Level1"}, SampleLevel{2, "Level2"}, SampleLevel{3, "Level3"},
                                          SampleLevel{4, "LoopLevel1"}, SampleLevel{5, "LoopLevel2"},
                                          SampleLevel{6, "LoopLevel1"}),
-                         [](const testing::TestParamInfo<SampleLevel>& info) {
-                           return "Level" + std::to_string(info.param.number) + "_" + info.param.route;
-                         });
+                         TestName);
+INSTANTIATE_TEST_SUITE_P(Proofs, EachLevelWithPlots,
+                         testing::Values(SampleLevel{2, "Level2"}, SampleLevel{3, "Level3"},
+                                         SampleLevel{4, "LoopLevel1"}, SampleLevel{5, "LoopLevel2"}),
+                         TestName);
 
 }  // namespace
 }  // namespace proofs

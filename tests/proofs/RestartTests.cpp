@@ -31,14 +31,14 @@ std::vector<std::string> KeptLines(const GameRun& run) {
 // has one), the game stops and starts again where it was.
 TEST(RestartKeepsProgress, StoppingAfterEachLevelAndStartingAgainResumesWhereItStopped) {
   TempFolder data("hotel-proof-restart");
-  const std::vector<std::string> levels = {"Level1", "Level2"};
+  const std::vector<std::string> levels = {"Level1", "Level2", "Level3", "LoopLevel1", "LoopLevel2"};
+  int number = 1;
   for (const std::string& level : levels) {
-    if (!fs::exists(kRoutes / (level + ".txt"))) continue;
     SCOPED_TRACE(level);
     GameRun played = Play(data, {"--route-file", (kRoutes / (level + ".txt")).string(), "--seconds", "120"});
     ASSERT_NE(played.SummaryLine("Route steps done").find("(done)"), std::string::npos) << played.log;
     Progress stopped = ReadProgress(data);
-    ASSERT_GT(stopped.level, 0);
+    ASSERT_EQ(stopped.level, ++number) << played.log;
     ASSERT_TRUE(stopped.money);
 
     GameRun again = Play(data, {"--frames", "60"});
