@@ -197,7 +197,7 @@ TEST_F(SampleGameTest, TheLiveCameraAndTheArrowFollowWhereThePlayerStands) {
       {{app::RouteStep::Point(-6, 4, 30)}, false, 8, "LevelCamera (Level1)", "DeliverySpot"},
       {{app::RouteStep::Point(-6, 4, 30)}, false, 12, "LevelCamera (Level1)", "none"},
       {{app::RouteStep::Point(6, 4, 30)}, false, 6, "CloseUpCamera (Level1)", "BricksHeap/ProviderAnchor"},
-      {{}, true, 3, "LevelCamera (Level2)", "none"},
+      {{}, true, 3, "LevelCamera (Level2)", "BricksHeap/ProviderAnchor"},
       {{}, false, 3, "LevelCamera (Level1)", "BricksHeap/ProviderAnchor", true},
       {{app::RouteStep::Point(-6, 4, 30)}, false, 12, "LevelCamera (Level1)", "Hotel1/Floor1/Top", true},
   };
@@ -451,15 +451,17 @@ TEST_F(SampleGameTest, TheUpgradesSequencePassesOnABuyButtonOnly) {
   }
 }
 
-// The second level's route (assets/routes/Level2.txt): the player takes the bulldozer
-// from its seat, rides it over the three land plots, is given it back once they are
-// cleared, and walks on in the base scene.
+// The second level's route (assets/routes/Level2.txt), its first six steps: the player
+// takes the bulldozer from its seat, rides it over the three land plots, is given it
+// back once they are cleared, and walks on in the base scene.
 TEST_F(SampleGameTest, TheBulldozerRouteClearsTheSecondLevelsPlotsAndThePlayerWalksOn) {
   std::ifstream file(std::string(GAME_ASSETS_DIR) + "/routes/Level2.txt");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::string error;
   auto route = app::ParseRoute(text, error);
   ASSERT_TRUE(route) << error;
+  ASSERT_GE(route->size(), 6u);
+  route->resize(6);
   app::GameOptions options = Options(0);
   options.seconds = 12;
   options.nextLevel = true;

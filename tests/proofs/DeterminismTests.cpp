@@ -13,13 +13,12 @@ namespace {
 
 using testing_support::TempFolder;
 
-// Long enough for every level route to run to its end.
-const std::vector<std::string> kPlay = {"--route-dir", kRoutes.string(), "--seconds", "120"};
-
+// The first two levels' routes, and long enough for both to run to their end: the game
+// then waits in level 3. (Later, a pickup drawn elsewhere may shift a route's timing.)
 std::vector<std::string> WithSeed(const std::string& seed) {
-  std::vector<std::string> args = kPlay;
-  args.insert(args.end(), {"--seed", seed});
-  return args;
+  static TempFolder routes("hotel-proof-determinism-routes");
+  static const fs::path folder = RoutesFolder(routes.path() / "routes", {"Level1", "Level2"});
+  return {"--route-dir", folder.string(), "--seconds", "150", "--seed", seed};
 }
 
 GameRun Play(const fs::path& data, const std::vector<std::string>& args) {

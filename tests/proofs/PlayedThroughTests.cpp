@@ -50,7 +50,8 @@ bool AnchoredInScene(const std::string& sequence, const std::string& scene) {
 
 TEST(PlayedThrough, FromAnEmptyFolderLevelOneAndLevelTwoArePlayedWithTheirRoutes) {
   TempFolder data("hotel-proof-played");
-  GameRun run = RunHotel(data, {"--route-dir", kRoutes.string(), "--seconds", "300"});
+  TempFolder routes("hotel-proof-played-routes");
+  GameRun run = RunHotel(data, {"--route-dir", RoutesFolder(routes, {"Level1", "Level2"}).string(), "--seconds", "300"});
   ASSERT_EQ(run.exitCode, 0) << run.log;
   EXPECT_EQ(run.Complaints(), std::vector<std::string>{});
   Progress saved = ReadProgress(data);

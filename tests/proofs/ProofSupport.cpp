@@ -146,6 +146,12 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
   fs::copy(from, to, fs::copy_options::overwrite_existing);
 }
 
+fs::path RoutesFolder(const fs::path& folder, const std::vector<std::string>& names) {
+  fs::create_directories(folder);
+  for (const std::string& name : names) fs::copy_file(kRoutes / (name + ".txt"), folder / (name + ".txt"));
+  return folder;
+}
+
 Json ReadSave(const fs::path& file) {
   std::string name = file.filename().string();
   Json outer = Json::parse(ReadWhole(file), nullptr, false);

@@ -48,6 +48,9 @@ GameRun RunHotel(const fs::path& dataDir, const std::vector<std::string>& args,
 // The bytes of every file in the folder, by name.
 std::map<std::string, std::string> Files(const fs::path& folder);
 void CopyFolder(const fs::path& from, const fs::path& to);
+// Makes `folder` a routes folder that holds only the named routes of assets/routes/, so
+// that a --route-dir run stops playing after those levels; returns it.
+fs::path RoutesFolder(const fs::path& folder, const std::vector<std::string>& names);
 
 // A save file read whole: its members with their texts parsed as JSON. Throws
 // std::runtime_error naming the file and key when the file or a value is not JSON
