@@ -354,7 +354,7 @@ TEST_F(SampleGameTest, TheLevelRouteServesVisitorsAndMovesToTheNextLevel) {
 TEST_F(SampleGameTest, ARunOnARefusedDataFileNamesItAndExitsWithItsOwnStatus) {
   const std::filesystem::path assets = dataDir / "assets";
   std::filesystem::copy(GAME_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
-  const std::filesystem::path level = assets / "Scenes" / "Level1.json";
+  const std::filesystem::path level = assets / "Levels" / "Level1" / "Level1.json";
   Json doc = ParseJson([&] {
     std::ifstream in(level);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -367,7 +367,7 @@ TEST_F(SampleGameTest, ARunOnARefusedDataFileNamesItAndExitsWithItsOwnStatus) {
   LogCapture log;
   app::RunResult result = app::RunGame(options);
   EXPECT_EQ(result.exitCode, app::kExitDataRefused);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Scenes/Level1: objects[1].position[1]: expected a number"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Levels/Level1/Level1: objects[1].position[1]: expected a number"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "1 data file read was refused in this run"));
 }
 

@@ -37,7 +37,7 @@ void CollectIds(const Json& value, std::set<std::string>& ids) {
 // Whether the scene holds an anchor for every step of the tutorial sequence.
 bool AnchoredInScene(const std::string& sequence, const std::string& scene) {
   std::ifstream sequenceFile(kAssets / "Configs/Tutorial" / (sequence + ".json"));
-  std::ifstream sceneFile(kAssets / "Scenes" / (scene + ".json"));
+  std::ifstream sceneFile(kAssets / "Levels" / scene / (scene + ".json"));
   Json steps = Json::parse(sequenceFile, nullptr, false);
   Json objects = Json::parse(sceneFile, nullptr, false);
   if (steps.is_discarded() || objects.is_discarded() || !steps.contains("_tutorialSteps")) return false;
