@@ -58,9 +58,7 @@ void CancelBoth(const Requests& requests) {
   if (IItemReceiver* receiver = requests.receiver.Get()) receiver->CancelReceiving(requests.receivingRequest);
 }
 
-void ReleaseInstance(const Ref<fundamentals::GameObjectInstance>& instance) {
-  if (fundamentals::GameObjectInstance* live = instance.Get()) live->Release();
-}
+using fundamentals::ReleaseInstance;
 
 // Obtains the carrier and the model and starts the flight. Whatever stops it gives
 // back both reservations and every instance obtained.

@@ -22,4 +22,10 @@ class GameObjectInstance : public engine::Component, public virtual IAssetInstan
 // resets its attributes when it is released or reused.
 class AttributableGameObjectInstance : public AttributableHost<GameObjectInstance> {};
 
+// Announces the release of a pooled instance unless it is already gone.
+template <class T>
+void ReleaseInstance(const engine::Ref<T>& instance) {
+  if (T* live = instance.Get()) live->Release();
+}
+
 }  // namespace fundamentals

@@ -251,4 +251,15 @@ class IAttributable : public virtual engine::Trackable {
 // fields may name it.
 class IAttributableData : public virtual IAttributable, public virtual IData {};
 
+// The attribute of class A under Tag, added (default-made) when the object lacks it.
+template <class Tag, class A>
+std::shared_ptr<A> OwnAttribute(IAttributable& attributable) {
+  auto attribute = attributable.GetAttribute<Tag, A>();
+  if (!attribute) {
+    attribute = std::make_shared<A>();
+    attributable.AddAttribute<Tag, A>(nullptr, attribute);
+  }
+  return attribute;
+}
+
 }  // namespace fundamentals

@@ -142,9 +142,7 @@ bool Usable(const Ref<Transform>& transform) {
   return live && !live->IsDestroyRequested();
 }
 
-void ReleaseInstance(const Ref<fundamentals::GameObjectInstance>& instance) {
-  if (fundamentals::GameObjectInstance* live = instance.Get()) live->Release();
-}
+using fundamentals::ReleaseInstance;
 
 }  // namespace
 

@@ -19,9 +19,7 @@ using ModelContract = fundamentals::AddressableInstantiateContract<economy::Item
 
 namespace {
 
-void ReleaseInstance(const Ref<fundamentals::GameObjectInstance>& instance) {
-  if (fundamentals::GameObjectInstance* live = instance.Get()) live->Release();
-}
+using fundamentals::ReleaseInstance;
 
 }  // namespace
 

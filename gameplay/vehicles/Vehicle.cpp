@@ -18,26 +18,12 @@ using fundamentals::ParametersTag;
 using fundamentals::PointsTag;
 using fundamentals::VariablesTag;
 
-namespace {
-
-template <class Tag, class A>
-std::shared_ptr<A> Own(fundamentals::IAttributable& attributable) {
-  auto attribute = attributable.GetAttribute<Tag, A>();
-  if (!attribute) {
-    attribute = std::make_shared<A>();
-    attributable.AddAttribute<Tag, A>(nullptr, attribute);
-  }
-  return attribute;
-}
-
-}  // namespace
-
 void Vehicle::TakeAttributes() {
-  if (!_traveledDistanceAttribute) _traveledDistanceAttribute = Own<VariablesTag, TraveledDistanceAttribute>(*this);
+  if (!_traveledDistanceAttribute) _traveledDistanceAttribute = fundamentals::OwnAttribute<VariablesTag, TraveledDistanceAttribute>(*this);
   if (!_destinationDistanceAttribute)
-    _destinationDistanceAttribute = Own<VariablesTag, DestinationDistanceAttribute>(*this);
-  if (!_progressAttribute) _progressAttribute = Own<VariablesTag, ProgressAttribute>(*this);
-  if (!_pathAttribute) _pathAttribute = Own<ParametersTag, CinemachinePathAttribute>(*this);
+    _destinationDistanceAttribute = fundamentals::OwnAttribute<VariablesTag, DestinationDistanceAttribute>(*this);
+  if (!_progressAttribute) _progressAttribute = fundamentals::OwnAttribute<VariablesTag, ProgressAttribute>(*this);
+  if (!_pathAttribute) _pathAttribute = fundamentals::OwnAttribute<ParametersTag, CinemachinePathAttribute>(*this);
 }
 
 void Vehicle::Construct(std::shared_ptr<fundamentals::DataManager> dataManager,

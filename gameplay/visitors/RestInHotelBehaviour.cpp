@@ -26,10 +26,7 @@ using fundamentals::VariablesTag;
 
 namespace {
 
-template <class T>
-void ReleaseInstance(const Ref<T>& instance) {
-  if (T* live = instance.Get()) live->Release();
-}
+using fundamentals::ReleaseInstance;
 
 }  // namespace
 

@@ -20,27 +20,13 @@ using fundamentals::PointsTag;
 using fundamentals::VariablesTag;
 using units::DestinationReachedEffect;
 
-namespace {
-
-template <class A>
-std::shared_ptr<A> Own(fundamentals::IAttributable& attributable) {
-  auto attribute = attributable.GetAttribute<VariablesTag, A>();
-  if (!attribute) {
-    attribute = std::make_shared<A>();
-    attributable.AddAttribute<VariablesTag, A>(nullptr, attribute);
-  }
-  return attribute;
-}
-
-}  // namespace
-
 void VisitorController::Awake() {
   VisitorUnit* visitor = _visitor.Get();
   if (!visitor) return;
-  _destinationPointAttribute = Own<units::DestinationPointAttribute>(*visitor);
-  _hotelAttribute = Own<HotelAttribute>(*visitor);
-  _floorAttribute = Own<FloorAttribute>(*visitor);
-  _queueNumberAttribute = Own<QueueNumberAttribute>(*visitor);
+  _destinationPointAttribute = fundamentals::OwnAttribute<VariablesTag, units::DestinationPointAttribute>(*visitor);
+  _hotelAttribute = fundamentals::OwnAttribute<VariablesTag, HotelAttribute>(*visitor);
+  _floorAttribute = fundamentals::OwnAttribute<VariablesTag, FloorAttribute>(*visitor);
+  _queueNumberAttribute = fundamentals::OwnAttribute<VariablesTag, QueueNumberAttribute>(*visitor);
 }
 
 void VisitorController::OnEnable() {
