@@ -275,7 +275,9 @@ TEST_F(AudioTest, APlaylistPlaysItsKeysInOrderOrShuffledOnceOrInALoop) {
     }
     for (std::size_t group = 0; group < keys.size(); group += 3) {
       std::vector<std::string> three(keys.begin() + static_cast<long>(group), keys.begin() + static_cast<long>(group) + 3);
-      if (!c.random) EXPECT_EQ(three, (std::vector<std::string>{"a", "b", "c"}));
+      if (!c.random) {
+        EXPECT_EQ(three, (std::vector<std::string>{"a", "b", "c"}));
+      }
       std::sort(three.begin(), three.end());
       EXPECT_EQ(three, (std::vector<std::string>{"a", "b", "c"}));
     }
