@@ -290,6 +290,18 @@ void StayRingLines(const SummaryContext& context, Lines& lines) {
   lines.push_back("Stay rings shown: " + (shown.empty() ? std::string("none") : shown));
 }
 
+// The world-space panels that turn with the camera: how many have a camera to face.
+void FacingPanelLines(const SummaryContext& context, Lines& lines) {
+  std::vector<presentation::WorldCanvasRotation*> panels = AllOf<presentation::WorldCanvasRotation>(context);
+  if (panels.empty()) return;
+  int facing = 0;
+  for (presentation::WorldCanvasRotation* panel : panels) {
+    const engine::ui::Canvas* canvas = panel->_canvas.Get();
+    if (canvas && canvas->WorldCamera().Get()) ++facing;
+  }
+  lines.push_back(fmt::format("Panels facing the camera: {} of {}", facing, panels.size()));
+}
+
 // Each typed label: its text and how much of it shows, or that it is hidden.
 void TypedLabelLines(const SummaryContext& context, Lines& lines) {
   for (presentation::TextMeshProTyper* typer : AllOf<presentation::TextMeshProTyper>(context)) {
@@ -372,6 +384,7 @@ std::vector<std::string> SummaryLines(const SummaryContext& context) {
   TutorialLines(context, lines);
   LevelProgressLines(context, lines);
   StayRingLines(context, lines);
+  FacingPanelLines(context, lines);
   TypedLabelLines(context, lines);
   MusicLines(context, lines);
   PlayerAnimatorLines(context, lines);
