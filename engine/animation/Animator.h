@@ -136,6 +136,8 @@ class Animator final : public Component {
   void Serialize(Archive& archive) override;
 
  protected:
+  // The frame's per-frame hook stays reachable beside the explicit step above.
+  using Component::Update;
   void OnEnable() override;
   void OnDisable() override;
 

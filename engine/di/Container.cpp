@@ -198,8 +198,10 @@ void Container::Dispose() {
   std::shared_ptr<Container> self = weak_from_this().lock();
   std::vector<Disposable> disposables = std::move(disposables_);
   disposables_.clear();
-  for (auto it = disposables.rbegin(); it != disposables.rend(); ++it)
-    RunStep(detail::ReadableName(typeid(*it->target)), "Dispose", [t = it->target] { t->Dispose(); });
+  for (auto it = disposables.rbegin(); it != disposables.rend(); ++it) {
+    const auto& target = *it->target;
+    RunStep(detail::ReadableName(typeid(target)), "Dispose", [t = it->target] { t->Dispose(); });
+  }
   disposables.clear();
   std::unordered_map<const detail::Registration*, detail::Instance> instances = std::move(instances_);
   instances_.clear();
