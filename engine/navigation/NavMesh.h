@@ -19,7 +19,8 @@
 //   an agent's centre keeps that clearance from obstacles and from the ground's rim.
 // - Neighbouring cells are linked when both are walkable and their heights differ by
 //   at most maxStepHeight; moves are 8-way, never cutting a blocked corner.
-// - Paths: A* over the cells, then string pulling (a corner is kept only where the
+// - Paths: a start that sees its end in a straight, open line gets just the two;
+//   otherwise A* over the cells, then string pulling (a corner is kept only where the
 //   straight line would leave the walkable cells), so corners are the start, the
 //   turns and the end. A straight segment between corners crosses walkable, linked
 //   cells only.

@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 // Closer than this to the stopping point counts as there.
 constexpr float kArrived = 1e-4f;
+// A destination moved by less than this in every axis is the same one.
+constexpr float kSameDestination = 0.01f;
 }  // namespace
 
 bool NavMeshAgent::IsOnNavMesh() const {
@@ -23,9 +25,20 @@ bool NavMeshAgent::IsOnNavMesh() const {
 
 bool NavMeshAgent::SetDestination(const Vector3& point) {
   Refresh();
-  if (!IsActiveAndEnabled() || !onMesh_ || !Plan(point)) return false;
+  if (!IsActiveAndEnabled() || !onMesh_) return false;
+  if (!Follows(point) && !Plan(point)) return false;
   destination_ = point;
   return true;
+}
+
+bool NavMeshAgent::Follows(const Vector3& destination) const {
+  if (!hasPath_ || replan_ || meshVersion_ != NavMesh::Version()) return false;
+  Vector3 moved = destination - destination_;
+  if (!(std::fabs(moved.x) <= kSameDestination && std::fabs(moved.y) <= kSameDestination &&
+        std::fabs(moved.z) <= kSameDestination))
+    return false;
+  NavMeshHit hit;
+  return !NavMesh::Raycast(GetTransform().Position(), SteeringTarget(), hit);
 }
 
 Vector3 NavMeshAgent::Destination() const { return hasPath_ ? destination_ : GetTransform().Position(); }

@@ -9,7 +9,13 @@
 // - SetDestination computes the path at once (PathPending() is always false): true
 //   with a complete or partial path, false (nothing changed) off the mesh.
 //   Destination() is exactly the point set, or the agent's position while it has no
-//   path. RemainingDistance() is the length along the path's corners from the agent's
+//   path.
+// - A path is kept, not planned again, when SetDestination is handed the destination
+//   it follows (within 0.01 in each axis), the mesh has not been rebuilt since it was
+//   planned, no leg of it was found blocked, and the corner headed for is still in a
+//   straight, open line from the agent (so units handed the same point every few
+//   frames do not re-plan each time). Destination() then becomes the new point; the
+//   path still ends where it was planned to. RemainingDistance() is the length along the path's corners from the agent's
 //   position to the path's end, 0 without a path.
 // - Each Update (scaled frame time) an agent with a path and not stopped speeds up by
 //   `acceleration` towards `speed` (with `autoBraking`, slows so that it halts at the
@@ -75,6 +81,8 @@ class NavMeshAgent : public Component {
   void Refresh();
   bool Place();
   bool Plan(const Vector3& destination);
+  // The path in hand still serves for `destination` (see the reuse rule above).
+  bool Follows(const Vector3& destination) const;
   void Walk(float dt);
   void Turn(float dt);
 

@@ -91,6 +91,33 @@ float Usable(float value, float fallback, float lowest) {
   return std::isfinite(value) && value >= lowest ? value : fallback;
 }
 
+// The cells around (cx, cz) ring by ring (ring r: Chebyshev distance r), clipped to a
+// w x d grid: from the first ring that meets the grid to `reach` rings out or the last
+// that meets it. visit(x, z) for each cell; stop(r) before ring r ends the walk.
+template <class Visit, class Stop>
+void ForRings(long long cx, long long cz, long long w, long long d, double reach, Visit&& visit, Stop&& stop) {
+  const long long first = std::max({0LL, -cx, cx - (w - 1), -cz, cz - (d - 1)});
+  const long long cover = std::max({std::llabs(cx), std::llabs(cx - (w - 1)), std::llabs(cz), std::llabs(cz - (d - 1))});
+  const long long last = reach < static_cast<double>(cover) ? static_cast<long long>(reach) : cover;
+  for (long long r = first; r <= last; ++r) {
+    if (stop(r)) break;
+    if (r == 0) {
+      visit(cx, cz);
+      continue;
+    }
+    long long x0 = std::max(cx - r, 0LL), x1 = std::min(cx + r, w - 1);
+    if (cz - r >= 0)
+      for (long long x = x0; x <= x1; ++x) visit(x, cz - r);
+    if (cz + r < d)
+      for (long long x = x0; x <= x1; ++x) visit(x, cz + r);
+    long long z0 = std::max(cz - r + 1, 0LL), z1 = std::min(cz + r - 1, d - 1);
+    if (cx - r >= 0)
+      for (long long z = z0; z <= z1; ++z) visit(cx - r, z);
+    if (cx + r < w)
+      for (long long z = z0; z <= z1; ++z) visit(cx + r, z);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Grid> Grid::Bake(const std::vector<Box>& sources, const std::vector<Box>& obstacles,
@@ -215,6 +242,33 @@ std::unique_ptr<Grid> Grid::Bake(const std::vector<Box>& sources, const std::vec
       if ((dist[i] - 1) * cs < s.agentRadius - 1e-4f * cs) heights[i] = kNaN;
   }
 
+  for (int k = 0; k < 8; ++k) grid->offset_[k] = kStepX[k] + kStepZ[k] * w;
+  grid->links_.assign(count, 0);
+  auto& links = grid->links_;
+  for (int z = 0; z < d; ++z)
+    for (int x = 0; x < w; ++x) {
+      int c = grid->Index(x, z);
+      if (!grid->Walkable(c)) continue;
+      unsigned mask = 0;
+      for (int k = 0; k < 4; ++k) {
+        int nx = x + kStepX[k], nz = z + kStepZ[k];
+        if (nx >= 0 && nz >= 0 && nx < w && nz < d && grid->Linked(c, grid->Index(nx, nz))) mask |= 1u << k;
+      }
+      links[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(mask);
+    }
+  // Round a corner over both of its sides, never straight across it.
+  for (int c = 0; c < static_cast<int>(count); ++c) {
+    const unsigned mask = links[static_cast<std::size_t>(c)];
+    unsigned diagonals = 0;
+    for (int k = 4; k < 8; ++k) {
+      const unsigned xBit = kStepX[k] > 0 ? 1u : 2u, zBit = kStepZ[k] > 0 ? 4u : 8u;
+      if ((mask & xBit) && (mask & zBit) && (links[static_cast<std::size_t>(c + kStepX[k])] & zBit) &&
+          (links[static_cast<std::size_t>(c + kStepZ[k] * w)] & xBit))
+        diagonals |= 1u << k;
+    }
+    links[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(mask | diagonals);
+  }
+
   // Islands, by the 4-way links (diagonal moves need both of their sides anyway).
   grid->island_.assign(count, -1);
   std::vector<int> pending;
@@ -246,6 +300,17 @@ bool Grid::Linked(int a, int b) const {
   return Walkable(a) && Walkable(b) && std::fabs(HeightOf(a) - HeightOf(b)) <= settings_.maxStepHeight;
 }
 
+long long Grid::CellOf(float v, float origin) const {
+  return static_cast<long long>(std::clamp(std::floor((static_cast<double>(v) - origin) / cellSize_), -1e12, 1e12));
+}
+
+double Grid::RimGap(const Vector3& p, long long cx, long long cz) const {
+  double fx = (static_cast<double>(p.x) - originX_) / cellSize_ - static_cast<double>(cx);
+  double fz = (static_cast<double>(p.z) - originZ_) / cellSize_ - static_cast<double>(cz);
+  double gap = std::min({fx, 1 - fx, fz, 1 - fz}) - 1e-4;  // a hair of slack for rounding
+  return std::max(gap, 0.0) * cellSize_;
+}
+
 int Grid::CellAt(float x, float z) const {
   double fx = std::floor((static_cast<double>(x) - originX_) / cellSize_);
   double fz = std::floor((static_cast<double>(z) - originZ_) / cellSize_);
@@ -270,18 +335,6 @@ Vector3 Grid::ClosestIn(int cell, const Vector3& p) const {
 bool Grid::Nearest(const Vector3& p, float maxHorizontal, float maxVertical, bool sphere, Vector3& out,
                    int& cell) const {
   if (walkable_ == 0 || !Finite(p) || !(maxHorizontal >= 0)) return false;
-  auto cellOf = [&](float v, float origin) {
-    return static_cast<long long>(std::clamp(std::floor((static_cast<double>(v) - origin) / cellSize_), -1e12, 1e12));
-  };
-  const long long cx = cellOf(p.x, originX_), cz = cellOf(p.z, originZ_);
-  const long long w = width_, d = depth_;
-  // Rings of cells around p's cell: from the first that meets the grid to the last
-  // that can hold a point within range.
-  const long long first = std::max({0LL, -cx, cx - (w - 1), -cz, cz - (d - 1)});
-  const long long cover = std::max({std::llabs(cx), std::llabs(cx - (w - 1)), std::llabs(cz), std::llabs(cz - (d - 1))});
-  const double reach = std::ceil(static_cast<double>(maxHorizontal) / cellSize_) + 1;
-  const long long last = reach < static_cast<double>(cover) ? static_cast<long long>(reach) : cover;
-
   float best = kInf;
   cell = -1;
   auto consider = [&](long long x, long long z) {
@@ -297,25 +350,32 @@ bool Grid::Nearest(const Vector3& p, float maxHorizontal, float maxVertical, boo
       out = q;
     }
   };
-  for (long long r = first; r <= last; ++r) {
-    // Every cell of ring r lies at least r - 1 cells away horizontally.
-    if (cell >= 0 && static_cast<double>(r - 1) * cellSize_ > best) break;
-    if (r == 0) {
-      consider(cx, cz);
-      continue;
-    }
-    long long x0 = std::max(cx - r, 0LL), x1 = std::min(cx + r, w - 1);
-    if (cz - r >= 0)
-      for (long long x = x0; x <= x1; ++x) consider(x, cz - r);
-    if (cz + r < d)
-      for (long long x = x0; x <= x1; ++x) consider(x, cz + r);
-    long long z0 = std::max(cz - r + 1, 0LL), z1 = std::min(cz + r - 1, d - 1);
-    if (cx - r >= 0)
-      for (long long z = z0; z <= z1; ++z) consider(cx - r, z);
-    if (cx + r < w)
-      for (long long z = z0; z <= z1; ++z) consider(cx + r, z);
-  }
+  const long long cx = CellOf(p.x, originX_), cz = CellOf(p.z, originZ_);
+  const double gap = RimGap(p, cx, cz);
+  auto done = [&](long long r) { return cell >= 0 && r > 0 && static_cast<double>(r - 1) * cellSize_ + gap > best; };
+  ForRings(cx, cz, width_, depth_, std::ceil(static_cast<double>(maxHorizontal) / cellSize_) + 1, consider, done);
   return cell >= 0;
+}
+
+int Grid::NearestInIsland(const Vector3& p, int island, Vector3& out) const {
+  float best = kInf;
+  int cell = -1;
+  auto consider = [&](long long x, long long z) {
+    int c = Index(static_cast<int>(x), static_cast<int>(z));
+    if (island_[static_cast<std::size_t>(c)] != island) return;
+    Vector3 q = ClosestIn(c, p);
+    float distance = std::hypot(q.x - p.x, q.z - p.z);
+    if (distance < best || (distance == best && c < cell)) {
+      best = distance;
+      cell = c;
+      out = q;
+    }
+  };
+  const long long cx = CellOf(p.x, originX_), cz = CellOf(p.z, originZ_);
+  const double gap = RimGap(p, cx, cz);
+  auto done = [&](long long r) { return cell >= 0 && r > 0 && static_cast<double>(r - 1) * cellSize_ + gap > best; };
+  ForRings(cx, cz, width_, depth_, kInf, consider, done);
+  return cell;
 }
 
 bool Grid::Map(const Vector3& p, Vector3& out, int& cell) const {
@@ -337,7 +397,6 @@ Grid::Trace Grid::Walk(const Vector3& a, int startCell, const Vector3& b) const 
     tMaxZ = (originZ_ + static_cast<float>(iz + (sz > 0 ? 1 : 0)) * cellSize_ - a.z) / dz;
     tDeltaZ = cellSize_ / std::fabs(dz);
   }
-  auto at = [&](int x, int z) { return (x < 0 || z < 0 || x >= width_ || z >= depth_) ? -1 : Index(x, z); };
   auto blocked = [&](float t, const Vector3& normal) {
     trace.clear = false;
     trace.t = std::max(t, 0.0f);
@@ -350,19 +409,18 @@ Grid::Trace Grid::Walk(const Vector3& a, int startCell, const Vector3& b) const 
     if (!(t <= 1)) return trace;  // b lies in the current cell
     if (std::fabs(tMaxX - tMaxZ) <= 1e-6f) {
       // Through a corner: both cells beside it must be open too.
-      int side1 = at(ix + sx, iz), side2 = at(ix, iz + sz), next = at(ix + sx, iz + sz);
-      if (!Linked(current, side1) || !Linked(current, side2) || !Linked(side1, next) || !Linked(side2, next))
+      if (!Open(current, sx > 0 ? (sz > 0 ? 4 : 5) : (sz > 0 ? 6 : 7)))
         return blocked(t, Vector3(static_cast<float>(-sx), 0, static_cast<float>(-sz)));
       ix += sx;
       iz += sz;
       tMaxX += tDeltaX;
       tMaxZ += tDeltaZ;
     } else if (tMaxX < tMaxZ) {
-      if (!Linked(current, at(ix + sx, iz))) return blocked(t, Vector3(static_cast<float>(-sx), 0, 0));
+      if (!Open(current, sx > 0 ? 0 : 1)) return blocked(t, Vector3(static_cast<float>(-sx), 0, 0));
       ix += sx;
       tMaxX += tDeltaX;
     } else {
-      if (!Linked(current, at(ix, iz + sz))) return blocked(t, Vector3(0, 0, static_cast<float>(-sz)));
+      if (!Open(current, sz > 0 ? 2 : 3)) return blocked(t, Vector3(0, 0, static_cast<float>(-sz)));
       iz += sz;
       tMaxZ += tDeltaZ;
     }
@@ -379,67 +437,57 @@ bool Grid::Visible(const Vector3& a, const Vector3& b) const {
 
 std::vector<int> Grid::Search(int from, int to) const {
   const std::size_t count = heights_.size();
-  if (cost_.size() != count) {
-    cost_.assign(count, 0);
-    parent_.assign(count, -1);
-    visit_.assign(count, 0);
+  if (nodes_.size() != count) {
+    nodes_.assign(count, Node{});
     stamp_ = 0;
   }
   if (++stamp_ >= 0x7fffffffu) {
-    std::fill(visit_.begin(), visit_.end(), 0u);
+    for (Node& node : nodes_) node.visit = 0;
     stamp_ = 1;
   }
   const std::uint32_t open = 2 * stamp_, closed = open + 1;
   const int tx = to % width_, tz = to / width_;
-  auto estimate = [&](int c) {
-    int dx = std::abs(c % width_ - tx), dz = std::abs(c / width_ - tz);
+  auto estimate = [&](int x, int z) {
+    int dx = std::abs(x - tx), dz = std::abs(z - tz);
     return cellSize_ * (static_cast<float>(std::max(dx, dz)) + (kSqrt2 - 1) * static_cast<float>(std::min(dx, dz)));
   };
+  const float straight = cellSize_, diagonal = cellSize_ * kSqrt2;
   auto later = [](const std::pair<float, int>& x, const std::pair<float, int>& y) { return x.first > y.first; };
   open_.clear();
-  cost_[static_cast<std::size_t>(from)] = 0;
-  parent_[static_cast<std::size_t>(from)] = -1;
-  visit_[static_cast<std::size_t>(from)] = open;
-  open_.emplace_back(estimate(from), from);
+  nodes_[static_cast<std::size_t>(from)] = {0, -1, open};
+  open_.emplace_back(estimate(from % width_, from / width_), from);
   bool found = false;
   while (!open_.empty()) {
     std::pop_heap(open_.begin(), open_.end(), later);
     int c = open_.back().second;
     open_.pop_back();
     auto ci = static_cast<std::size_t>(c);
-    if (visit_[ci] == closed) continue;
-    visit_[ci] = closed;
+    Node& node = nodes_[ci];
+    if (node.visit == closed) continue;
+    node.visit = closed;
     if (c == to) {
       found = true;
       break;
     }
-    int cx = c % width_, cz = c / width_;
+    const int cx = c % width_, cz = c / width_;
+    const float base = node.cost;
+    const unsigned mask = links_[ci];
     for (int k = 0; k < 8; ++k) {
-      int nx = cx + kStepX[k], nz = cz + kStepZ[k];
-      if (nx < 0 || nz < 0 || nx >= width_ || nz >= depth_) continue;
-      int n = Index(nx, nz);
-      bool diagonal = k >= 4;
-      if (diagonal) {
-        int side1 = Index(nx, cz), side2 = Index(cx, nz);
-        if (!Linked(c, side1) || !Linked(c, side2) || !Linked(side1, n) || !Linked(side2, n)) continue;
-      } else if (!Linked(c, n)) {
-        continue;
-      }
-      auto ni = static_cast<std::size_t>(n);
-      if (visit_[ni] == closed) continue;
-      float g = cost_[ci] + (diagonal ? cellSize_ * kSqrt2 : cellSize_);
-      if (visit_[ni] != open || g < cost_[ni]) {
-        cost_[ni] = g;
-        parent_[ni] = c;
-        visit_[ni] = open;
-        open_.emplace_back(g + estimate(n) * kTieBreak, n);
+      if (!((mask >> k) & 1u)) continue;
+      int n = c + offset_[k];
+      Node& next = nodes_[static_cast<std::size_t>(n)];
+      if (next.visit == closed) continue;
+      float g = base + (k >= 4 ? diagonal : straight);
+      if (next.visit != open || g < next.cost) {
+        next = {g, c, open};
+        open_.emplace_back(g + estimate(cx + kStepX[k], cz + kStepZ[k]) * kTieBreak, n);
         std::push_heap(open_.begin(), open_.end(), later);
       }
     }
   }
   std::vector<int> cells;
   if (!found) return cells;
-  for (int c = to; c != -1; c = parent_[static_cast<std::size_t>(c)]) cells.push_back(c);
+  for (int c = to; c != -1; c = nodes_[static_cast<std::size_t>(c)].parent) cells.push_back(c);
   std::reverse(cells.begin(), cells.end());
   return cells;
 }
@@ -451,18 +499,12 @@ bool Grid::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& pa
   if (!Finite(to) || !Map(from, start, startCell)) return false;
   const int island = island_[static_cast<std::size_t>(startCell)];
   bool complete = Map(to, end, endCell) && island_[static_cast<std::size_t>(endCell)] == island;
-  if (!complete) {
-    float best = kInf;
-    for (int c = 0; c < static_cast<int>(island_.size()); ++c) {
-      if (island_[static_cast<std::size_t>(c)] != island) continue;
-      Vector3 q = ClosestIn(c, to);
-      float distance = std::hypot(q.x - to.x, q.z - to.z);
-      if (distance < best) {
-        best = distance;
-        endCell = c;
-        end = q;
-      }
-    }
+  if (!complete) endCell = NearestInIsland(to, island, end);
+  const auto status = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+  if (Walk(start, startCell, end).clear) {
+    path.corners = {start, end};
+    path.status = status;
+    return true;
   }
   std::vector<int> cells = Search(startCell, endCell);
   if (cells.empty()) return false;
@@ -472,15 +514,30 @@ bool Grid::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& pa
   points.push_back(start);
   for (std::size_t i = 1; i + 1 < cells.size(); ++i) points.push_back(Center(cells[i]));
   points.push_back(end);
-  // String pulling: from each corner, go on as far as the straight line stays open.
+  // String pulling: from each corner on to the farthest point of a sight line that
+  // stays open. The stride doubles while the sight holds and then halves, so an open
+  // run costs a few walks rather than one per cell; every point up to the first one
+  // out of sight is passed over, as a walk over each in turn would.
   path.corners.push_back(start);
   for (std::size_t anchor = 0, last = points.size() - 1; anchor < last;) {
-    std::size_t reach = anchor + 1;
-    for (std::size_t next = anchor + 2; next <= last && Visible(points[anchor], points[next]); ++next) reach = next;
-    path.corners.push_back(points[reach]);
-    anchor = reach;
+    std::size_t seen = anchor + 1, hidden = last + 1;
+    for (std::size_t stride = 1; seen < last;) {
+      std::size_t next = std::min(seen + stride, last);
+      if (!Visible(points[anchor], points[next])) {
+        hidden = next;
+        break;
+      }
+      seen = next;
+      stride *= 2;
+    }
+    while (hidden - seen > 1 && hidden <= last) {
+      std::size_t middle = seen + (hidden - seen) / 2;
+      (Visible(points[anchor], points[middle]) ? seen : hidden) = middle;
+    }
+    path.corners.push_back(points[seen]);
+    anchor = seen;
   }
-  path.status = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+  path.status = status;
   return true;
 }
 

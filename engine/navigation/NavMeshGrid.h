@@ -46,7 +46,14 @@ class Grid {
   float HeightOf(int cell) const { return heights_[static_cast<std::size_t>(cell)]; }
   // Both walkable, and a step of at most maxStepHeight between them.
   bool Linked(int a, int b) const;
+  // The move from `cell` in direction k (kStepX/kStepZ) is open: linked, and for a
+  // diagonal both cells beside it linked too. Baked once, read by searches and walks.
+  bool Open(int cell, int k) const { return (links_[static_cast<std::size_t>(cell)] >> k) & 1u; }
   int CellAt(float x, float z) const;  // -1 outside the grid
+  long long CellOf(float v, float origin) const;  // a column or row index, unclamped to the grid
+  // How far `p` lies inside its cell (cx, cz), horizontally: every cell of ring r >= 1
+  // around it is at least r - 1 cells and this gap away.
+  double RimGap(const Vector3& p, long long cx, long long cz) const;
   Vector3 Center(int cell) const;
   // The point of the cell nearest to `p` (horizontally) at its height: `p` itself
   // inside the cell, else a hair inside its rim.
@@ -56,6 +63,9 @@ class Grid {
   bool Nearest(const Vector3& p, float maxHorizontal, float maxVertical, bool sphere, Vector3& out,
                int& cell) const;
   bool Map(const Vector3& p, Vector3& out, int& cell) const;
+  // The cell of `island` whose nearest point is nearest to `p` horizontally (the lowest
+  // index among equals); -1 when the island has none.
+  int NearestInIsland(const Vector3& p, int island, Vector3& out) const;
   Trace Walk(const Vector3& a, int startCell, const Vector3& b) const;
   bool Visible(const Vector3& a, const Vector3& b) const;
   // A* between two cells of one island; the cells from `from` to `to`.
@@ -67,12 +77,18 @@ class Grid {
   int width_ = 0, depth_ = 0;
   std::vector<float> heights_;  // NaN where not walkable
   std::vector<int> island_;     // -1 where not walkable
+  std::vector<std::uint8_t> links_;  // bit k: Open(cell, k)
+  int offset_[8]{};                  // index step of direction k
   std::size_t walkable_ = 0;
 
-  // Search scratch, reused between queries.
-  mutable std::vector<float> cost_;
-  mutable std::vector<int> parent_;
-  mutable std::vector<std::uint32_t> visit_;  // 2*stamp: open, 2*stamp+1: closed
+  // Search scratch, reused between queries; one record per cell, so a step touches
+  // one cache line.
+  struct Node {
+    float cost = 0;
+    int parent = -1;
+    std::uint32_t visit = 0;  // 2*stamp: open, 2*stamp+1: closed
+  };
+  mutable std::vector<Node> nodes_;
   mutable std::uint32_t stamp_ = 0;
   mutable std::vector<std::pair<float, int>> open_;
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -109,6 +110,62 @@ TEST_P(NavigationDetourTest, PathGoesAroundTheObstacleWithFewCornersAndKeepsItsC
 INSTANTIATE_TEST_SUITE_P(Resolutions, NavigationDetourTest,
                          ::testing::Values(DetourCase{0.25f, 0.5f, 0}, DetourCase{0.5f, 0.5f, 0},
                                            DetourCase{0.25f, 0.0f, 0}, DetourCase{0.25f, 0.5f, 30}));
+
+struct LayoutCase {
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::vector<Footprint> walls;
+  Vector3 from, to;
+  NavMeshPathStatus status;
+  Vector3 end;              // where the path should end
+  float longest;            // about the shortest way round, plus a little
+  std::size_t mostCorners;
+};
+
+class NavigationLayoutTest : public NavigationTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(NavigationLayoutTest, PulledCornersSeeEachOtherAndKeepTheWayShort) {
+  const LayoutCase& c = GetParam();
+  Ground({0, 0, 0}, {30, 0, 30});
+  for (const Footprint& wall : c.walls) Obstacle(wall);
+  Build();
+
+  NavMeshPath path;
+  ASSERT_TRUE(NavMesh::CalculatePath(c.from, c.to, path));
+  EXPECT_EQ(path.status, c.status);
+  ASSERT_GE(path.corners.size(), 2u);
+  EXPECT_LT(math::Distance(path.corners.front(), c.from), 1e-3f);
+  EXPECT_LT(math::Distance(path.corners.back(), c.end), 0.2f);
+  EXPECT_LE(path.corners.size(), c.mostCorners);
+  EXPECT_LE(path.Length(), c.longest);
+  for (std::size_t i = 1; i < path.corners.size(); ++i) {
+    NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::Raycast(path.corners[i - 1], path.corners[i], hit)) << "leg " << i << " is blocked";
+  }
+  for (const Footprint& wall : c.walls) EXPECT_GE(Clearance(path.corners, wall), 0.5f - 0.25f);
+}
+
+// Radius 0.5 and cells of 0.25 throughout; the ground spans [-15, 15].
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NavigationLayoutTest,
+    ::testing::Values(
+        LayoutCase{"InSightBesideAPillar", {{{0, 1, 0}, {2, 2, 2}}}, {-5, 0, 1.8f}, {5, 0, 1.8f},
+                   NavMeshPathStatus::PathComplete, {5, 0, 1.8f}, 10.001f, 2},
+        LayoutCase{"JustHiddenByAPillar", {{{0, 1, 0}, {2, 2, 2}}}, {-5, 0, 1.2f}, {5, 0, 1.2f},
+                   NavMeshPathStatus::PathComplete, {5, 0, 1.2f}, 10.2f, 4},
+        LayoutCase{"ThroughAGap", {{{0, 1, 5.5f}, {1, 2, 9}}, {{0, 1, -5.5f}, {1, 2, 9}}}, {-6, 0, 6}, {6, 0, -6},
+                   NavMeshPathStatus::PathComplete, {6, 0, -6}, 17.8f, 4},
+        LayoutCase{"OutOfAPocket",
+                   {{{2, 1, 0}, {1, 2, 8}}, {{-1, 1, 4}, {7, 2, 1}}, {{-1, 1, -4}, {7, 2, 1}}},
+                   {0, 0, 0}, {6, 0, 0}, NavMeshPathStatus::PathComplete, {6, 0, 0}, 23.0f, 6},
+        LayoutCase{"AcrossAFieldOfPillars",
+                   {{{-4, 1, -4}, {1, 2, 1}}, {{0, 1, -4}, {1, 2, 1}}, {{4, 1, -4}, {1, 2, 1}},
+                    {{-4, 1, 0}, {1, 2, 1}}, {{0, 1, 0}, {1, 2, 1}}, {{4, 1, 0}, {1, 2, 1}},
+                    {{-4, 1, 4}, {1, 2, 1}}, {{0, 1, 4}, {1, 2, 1}}, {{4, 1, 4}, {1, 2, 1}}},
+                   {-10, 0, -9}, {10, 0, 9.5f}, NavMeshPathStatus::PathComplete, {10, 0, 9.5f}, 28.2f, 8},
+        LayoutCase{"IntoABlock", {{{0, 1, 0}, {6, 2, 6}}}, {-8, 0, -8}, {0, 0, 0.5f},
+                   NavMeshPathStatus::PathPartial, {0, 0, 3.5f}, 16.5f, 4}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NavigationTest, AnIslandOrAFarTargetGivesAPartialPathToTheNearestReachablePoint) {
   Ground({-5, 0, 0}, {10, 0, 10});  // x in [-10, 0]
@@ -359,6 +416,47 @@ TEST_F(NavigationAgentTest, AgentJoinsARebuiltMeshReplansAndIsClampedByItsEdges)
   agent->SetEnabled(false);
   EXPECT_FALSE(agent->IsOnNavMesh());
   EXPECT_FALSE(agent->SetDestination({0, 0, 5}));
+}
+
+TEST_F(NavigationAgentTest, TheSameDestinationKeepsThePathUntilTheMeshOrTheSightLineChanges) {
+  Ground({0, 0, 0}, {20, 0, 20});
+  Obstacle({{0, 1, 0}, {2, 2, 8}});
+  Build();
+  NavMeshAgent* agent = Agent({-5, 0, 0});
+  const Vector3 goal{5, 0, 0};
+  ASSERT_TRUE(agent->SetDestination(goal));
+  world.StepSeconds(0.5);
+  const std::vector<Vector3> planned = agent->Path().corners;
+  const Vector3 corner = agent->SteeringTarget();
+  ASSERT_GT(planned.size(), 2u);
+  auto plannedFromHere = [&] {
+    return math::Distance(agent->Path().corners.front(), agent->GetTransform().Position()) < 1e-4f;
+  };
+
+  // Handed the same point, or one a hair off, it keeps the path and its place on it.
+  const Vector3 nearly = goal + Vector3(0.005f, 0, 0);
+  ASSERT_TRUE(agent->SetDestination(nearly));
+  EXPECT_EQ(agent->Path().corners, planned);
+  EXPECT_EQ(agent->SteeringTarget(), corner);
+  EXPECT_EQ(agent->Destination(), nearly);
+
+  // Another point: planned afresh from where it stands.
+  ASSERT_TRUE(agent->SetDestination({5, 0, 1}));
+  EXPECT_TRUE(plannedFromHere());
+  ASSERT_TRUE(agent->SetDestination(goal));
+  const Vector3 target = agent->SteeringTarget();
+
+  // Put behind the wall, out of sight of the corner it headed for: planned again.
+  agent->GetTransform().SetPosition({3, 0, target.z > 0 ? -3.0f : 3.0f});
+  ASSERT_TRUE(agent->SetDestination(goal));
+  EXPECT_TRUE(plannedFromHere());
+  EXPECT_EQ(agent->Path().corners.size(), 2u);
+
+  // The mesh rebuilt: planned again, though nothing else changed.
+  world.StepSeconds(0.2);
+  NavMesh::Build();
+  ASSERT_TRUE(agent->SetDestination(goal));
+  EXPECT_TRUE(plannedFromHere());
 }
 
 // ---------------------------------------------------------------- data files
