@@ -17,6 +17,43 @@ bool IsBlank(std::string_view text) {
 
 }  // namespace
 
+void SavesManager::Table::Set(const std::string& key, std::string value) {
+  auto [found, added] = index_.try_emplace(key, entries_.size());
+  if (added) {
+    entries_.emplace_back(key, std::move(value));
+    members_.emplace_back();
+  } else {
+    entries_[found->second].second = std::move(value);
+    members_[found->second].clear();
+  }
+}
+
+std::string SavesManager::Table::Serialize() {
+  // The same bytes as the whole object dumped at once: members as the library writes
+  // them, in order, between braces and commas.
+  std::size_t bytes = 2 + entries_.size();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (members_[i].empty()) {
+      const auto& [key, value] = entries_[i];
+      // Assigned only once whole, so a value that fails is tried again next time.
+      std::string member = engine::DumpJson(engine::Json(key));
+      member += ':';
+      member += engine::DumpJson(engine::Json(value));
+      members_[i] = std::move(member);
+    }
+    bytes += members_[i].size();
+  }
+  std::string text;
+  text.reserve(bytes);
+  text += '{';
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    if (i > 0) text += ',';
+    text += members_[i];
+  }
+  text += '}';
+  return text;
+}
+
 void SavesManager::Construct(engine::di::Named<"savesConfig", engine::Ref<SavesConfig>> savesConfig,
                              engine::di::IObjectResolver& resolver) {
   _saveManagerConfig = savesConfig.Value();
@@ -38,14 +75,14 @@ void SavesManager::Initialize() {
 bool SavesManager::SaveKeyData(const Alias& alias, const std::string& key, const std::string& serializedData) {
   if (!_keysData.contains(alias.type) || _unreadFiles.contains(alias.type)) {
     if (!AdoptFileTable(alias)) {
-      _keysData[alias.type][key] = serializedData;
+      _keysData[alias.type].Set(key, serializedData);
       _unreadFiles.insert(alias.type);
       engine::Log::Error("{0} exists but cannot be read, so it is not replaced; the value of \"{1}\" is kept for this run",
                          alias.fileName, key);
       return false;
     }
   }
-  _keysData[alias.type][key] = serializedData;
+  _keysData[alias.type].Set(key, serializedData);
   if (_unreplaceable.contains(alias.type)) {
     // Damaged, and no copy of it exists: replacing it would lose what may still be
     // recovered from it.
@@ -97,7 +134,7 @@ bool SavesManager::AdoptFileTable(const Alias& alias) {
     ConvertTable(alias, table);
   }
   // Values saved in this run are newer than the file's.
-  for (auto& [key, value] : _keysData[alias.type]) table[key] = std::move(value);
+  for (const auto& [key, value] : _keysData[alias.type]) table.Set(key, value);
   _keysData[alias.type] = std::move(table);
   _unreadFiles.erase(alias.type);
   return true;
@@ -121,16 +158,14 @@ void SavesManager::ConvertTable(const Alias& alias, Table& table) {
                            alias.fileName, key, e.what());
       }
     }
-    converted[key] = std::move(text);
+    converted.Set(key, std::move(text));
   }
   table = std::move(converted);
 }
 
 std::string SavesManager::SerializeKeys(const Alias& alias, bool& ok) {
-  engine::Json object = engine::Json::object();
-  for (const auto& [key, value] : _keysData[alias.type]) object[key] = value;
   try {
-    std::string text = engine::DumpJson(object);
+    std::string text = _keysData[alias.type].Serialize();
     ok = true;
     return text;
   } catch (const engine::SerializationError& e) {
@@ -159,7 +194,7 @@ SavesManager::ReadResult SavesManager::DeserializeKeys(const Alias& alias, const
   std::string unreadable;
   for (auto it = json.begin(); it != json.end(); ++it) {
     if (it.value().is_string())
-      table[it.key()] = it.value().get<std::string>();
+      table.Set(it.key(), it.value().get<std::string>());
     else
       unreadable += (unreadable.empty() ? "\"" : ", \"") + it.key() + "\"";
   }
@@ -184,7 +219,8 @@ std::string SavesManager::SetAside(const Alias& alias) {
   std::string note;
   std::string error;
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = alias.fileName + ".damaged" + (attempt == 0 ? "" : "." + std::to_string(attempt));
+    std::string name =
+        attempt == 0 ? alias.fileName + ".damaged" : fmt::format("{}.damaged.{}", alias.fileName, attempt);
     if (engine::io::Exists(name)) continue;
     if (engine::io::CopyToNew(alias.fileName, name, error))
       note = "a copy is kept as " + name;

@@ -43,12 +43,11 @@ namespace frame {
 class SavesManager : public engine::di::IInitializable {
  public:
   // Keys in insertion order (replacing a value keeps its place), found by hash: a
-  // file may hold many keys.
+  // file may hold many keys. Each key keeps its member of the file's text, made again
+  // only once its value changed, so a save of one change costs one member.
   class Table {
    public:
     using Entries = std::vector<std::pair<std::string, std::string>>;
-    Entries::iterator begin() { return entries_.begin(); }
-    Entries::iterator end() { return entries_.end(); }
     Entries::const_iterator begin() const { return entries_.begin(); }
     Entries::const_iterator end() const { return entries_.end(); }
     std::size_t size() const { return entries_.size(); }
@@ -56,19 +55,21 @@ class SavesManager : public engine::di::IInitializable {
       auto found = index_.find(key);
       return found == index_.end() ? nullptr : &entries_[found->second].second;
     }
-    // The key's value, added empty at the end when absent.
-    std::string& operator[](const std::string& key) {
-      auto [found, added] = index_.try_emplace(key, entries_.size());
-      if (added) entries_.emplace_back(key, std::string());
-      return entries_[found->second].second;
-    }
+    // Stores the value, adding the key at the end when absent.
+    void Set(const std::string& key, std::string value);
     void clear() {
       entries_.clear();
+      members_.clear();
       index_.clear();
     }
+    // The file's text: one compact JSON object of texts, members in table order.
+    // Throws engine::SerializationError for a key or value that is not valid UTF-8.
+    std::string Serialize();
 
    private:
     Entries entries_;
+    // Beside each entry, its `"key":"value"` text; empty until made.
+    std::vector<std::string> members_;
     std::unordered_map<std::string, std::size_t> index_;
   };
 

@@ -168,6 +168,69 @@ TEST_F(SavesTest, FileThatParsesToNothingGivesEmptyQuietlyAndStaysUnloaded) {
   EXPECT_EQ(Bytes(kGameplay), R"({"k":"1"})");
 }
 
+// Each key's text in the file is kept between saves: whichever way the table changed,
+// the file must hold what dumping the whole table gives now.
+TEST_F(SavesTest, EverySaveWritesTheTableAsItStandsNow) {
+  std::vector<std::pair<std::string, std::string>> table;  // what the store should hold
+  auto hold = [&](const std::string& key, const std::string& value) {
+    for (auto& entry : table)
+      if (entry.first == key) return void(entry.second = value);
+    table.emplace_back(key, value);
+  };
+  auto dumped = [&] {
+    Json object = Json::object();
+    for (const auto& [key, value] : table) object[key] = value;
+    return object.dump();
+  };
+  std::shared_ptr<frame::SavesManager> saves = NewStore();
+  auto save = [&](const std::string& key, const std::string& value) {
+    hold(key, value);
+    return saves->SaveKeyData<GameplaySavesAlias>(key, value);
+  };
+  struct Step {
+    const char* what;
+    bool written;  // else refused, the file left as it was
+    std::function<bool()> run;
+  };
+  const Step steps[] = {
+      {"a first key", true, [&] { return save("a", "1"); }},
+      {"a second key", true, [&] { return save("b", "2"); }},
+      {"the first key changed", true, [&] { return save("a", "3"); }},
+      {"a typed value", true, [&] {
+         hold("list", "[1,2]");
+         return saves->SaveKeyValue<GameplaySavesAlias>("list", std::vector<int>{1, 2});
+       }},
+      {"a text to escape", true, [&] { return save("b", "q\"\\\n\t\x01 caf\xC3\xA9"); }},
+      {"the same value again", true, [&] { return save("b", "q\"\\\n\t\x01 caf\xC3\xA9"); }},
+      {"a value that is not UTF-8", false, [&] { return save("bad", "\xFF"); }},
+      {"another key while it stays", false, [&] { return save("a", "4"); }},
+      {"the bad value mended", true, [&] { return save("bad", "fine"); }},
+      {"all deleted, a key re-added", true, [&] {
+         saves->DeleteSaves<GameplaySavesAlias>();
+         table.clear();
+         return save("b", "5");
+       }},
+      {"a key from before the deletion", true, [&] { return save("a", "6"); }},
+      {"a new run, looked up then changed", true, [&] {
+         saves = NewStore();
+         EXPECT_EQ(saves->LoadKeyData<GameplaySavesAlias>("a"), "6");
+         return save("a", "7") && save("c", "8");
+       }},
+      {"a new run, changed without a lookup", true, [&] {
+         saves = NewStore();
+         return save("b", "9");
+       }},
+  };
+  std::string file;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    LogCapture quiet;
+    EXPECT_EQ(step.run(), step.written);
+    if (step.written) file = dumped();
+    EXPECT_EQ(Bytes(kGameplay), file);
+  }
+}
+
 TEST_F(SavesTest, DeleteSavesEmptiesTheTableWithoutReadingAndTheNextSaveStartsAnew) {
   auto saves = NewStore();
   saves->SaveKeyData<GameplaySavesAlias>("a", "1");
