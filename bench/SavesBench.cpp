@@ -3,7 +3,8 @@
 // parsed, as the inventory does at start; beside it the bare parse of the same bytes
 // and of each value. One container change saved, beside the bare write and rename of
 // the same bytes (and the same with the file and folder synced, as every save once
-// did). And parsing one JSON object with many members.
+// did, and with the names exchanged as the store does). And parsing one JSON object
+// with many members.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -118,9 +119,12 @@ void BM_SaveWriteOfOneContainerChange(benchmark::State& state) {
 BENCHMARK(BM_SaveWriteOfOneContainerChange)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The same bytes written to a temporary file and renamed over the file; with the
-// argument 1, the file and its folder are also synced to the device first.
+// argument 1, the file and its folder are also synced to the device first; with 2, the
+// names are exchanged and the old file removed, as the store replaces a file (ext4
+// starts writing a file renamed over another to the device at once).
 void BM_SaveWriteReferenceBareWriteAndRename(benchmark::State& state) {
-  const bool synced = state.range(1) != 0;
+  const bool synced = state.range(1) == 1;
+  const bool exchanged = state.range(1) == 2;
   InventoryFolder files(static_cast<int>(state.range(0)));
   const fs::path target = files.folder / "InventorySavesAlias.save";
   const fs::path temporary = files.folder / ".InventorySavesAlias.save.tmp";
@@ -130,7 +134,13 @@ void BM_SaveWriteReferenceBareWriteAndRename(benchmark::State& state) {
       state.SkipWithError("the write failed");
     if (synced) ::fsync(fd);
     ::close(fd);
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) state.SkipWithError("the rename failed");
+    if (exchanged) {
+      if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0 ||
+          ::unlink(temporary.c_str()) != 0)
+        state.SkipWithError("the exchange failed");
+    } else if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+      state.SkipWithError("the rename failed");
+    }
     if (synced) {
       int folder = ::open(files.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       ::fsync(folder);
@@ -138,7 +148,7 @@ void BM_SaveWriteReferenceBareWriteAndRename(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_SaveWriteReferenceBareWriteAndRename)->ArgsProduct({{200}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveWriteReferenceBareWriteAndRename)->ArgsProduct({{200}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 void BM_ParseObjectWithManyMembers(benchmark::State& state) {
   std::string text = "{";

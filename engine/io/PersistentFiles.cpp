@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include "engine/runtime/World.h"
 
 namespace engine::io {
@@ -17,8 +20,8 @@ namespace {
 
 std::string ErrnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
 
-// Where WriteText puts the text before the rename.
-std::string TemporaryName(std::string_view name) { return "." + std::string(name) + ".tmp"; }
+// Where WriteText puts the text before it takes the file's place.
+std::string TemporaryName(std::string_view name) { return fmt::format(".{}.tmp", name); }
 bool IsTemporaryName(std::string_view name) {
   return name.size() > 5 && name.front() == '.' && name.ends_with(".tmp") && IsPlainName(name.substr(1, name.size() - 5));
 }
@@ -91,6 +94,28 @@ bool WriteNewFile(const std::filesystem::path& path, int flags, std::string_view
   }
   if (!ok) ::unlink(path.c_str());
   return ok;
+}
+
+// Puts the temporary file in the target's place, atomically. Over a regular file the two
+// names are exchanged and the old text, now under the temporary name, removed: renaming
+// over a file makes ext4 start writing the new one to the device at once (its guard for
+// programs that never sync), which costs several times the write itself. Anything else
+// in the target's place (none, a folder, a link) goes through a plain rename, whose
+// refusals stand.
+bool Replace(const std::filesystem::path& temporary, const std::filesystem::path& target, std::string& error) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    // Should this fail, the next write truncates it and the next start removes it.
+    ::unlink(temporary.c_str());
+    return true;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    error = ErrnoText(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 // Flushes a file or folder to the device; one that is gone counts as flushed.
@@ -207,12 +232,7 @@ bool WriteText(std::string_view name, std::string_view text, std::string& error)
   std::filesystem::path path;
   if (!Resolve(name, path, error)) return false;
   std::filesystem::path temporary = path.parent_path() / TemporaryName(name);
-  if (!WriteNewFile(temporary, O_TRUNC, text, error)) return false;
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = ErrnoText(errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
+  if (!WriteNewFile(temporary, O_TRUNC, text, error) || !Replace(temporary, path, error)) return false;
   NoteWritten(path);
   return true;
 }

@@ -8,8 +8,9 @@
 //   path outside the folder.
 // - Texts are bytes as stored (UTF-8), without conversion.
 // - WriteText replaces the file atomically: the text goes to a temporary file in the
-//   same folder, which is renamed over the old one once it holds the whole text. No
-//   temporary file is left behind, on success or failure.
+//   same folder, which takes the old one's place once it holds the whole text (over a
+//   regular file the two names are exchanged and the old file removed; see Durability).
+//   No temporary file is left behind, on success or failure.
 //
 // Durability. Once WriteText (or DeleteFile, CopyToNew) returns, the change is in the
 // system's file cache: every later read sees it, and a process killed at any moment
@@ -17,9 +18,11 @@
 // device only at SyncWrites, which World::SetPaused(true) and World::Quit call after
 // their events: those are where a phone may end the process for good or lose power
 // unnoticed. A power loss or system crash between two syncs may undo the changes since
-// the last one; a file then reads as an earlier whole text or, on file systems that do
-// not order a rename after its data, as empty (which the save store reads as nothing
-// stored). Syncing every change would cost far more than the write itself.
+// the last one; a file then reads as an earlier whole text or as empty (which the save
+// store reads as nothing stored), as the replacement is not ordered after the new data.
+// Syncing every change would cost far more than the write itself, and so would ext4's
+// own ordering of a plain rename over a file (it starts the new file's write-back on
+// every replacement), which the exchange of names does not trigger.
 // - Reads refuse anything but a regular file (a FIFO never blocks the open) and files
 //   larger than kMaxFileBytes.
 // - Every failure is a false result with `error` set to a readable reason; nothing is
