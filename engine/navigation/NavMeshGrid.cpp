@@ -245,16 +245,20 @@ std::unique_ptr<Grid> Grid::Bake(const std::vector<Box>& sources, const std::vec
   for (int k = 0; k < 8; ++k) grid->offset_[k] = kStepX[k] + kStepZ[k] * w;
   grid->links_.assign(count, 0);
   auto& links = grid->links_;
+  // Links are symmetric: each +x and +z link sets the reverse bit of its neighbour.
   for (int z = 0; z < d; ++z)
     for (int x = 0; x < w; ++x) {
       int c = grid->Index(x, z);
       if (!grid->Walkable(c)) continue;
-      unsigned mask = 0;
-      for (int k = 0; k < 4; ++k) {
-        int nx = x + kStepX[k], nz = z + kStepZ[k];
-        if (nx >= 0 && nz >= 0 && nx < w && nz < d && grid->Linked(c, grid->Index(nx, nz))) mask |= 1u << k;
+      auto ci = static_cast<std::size_t>(c);
+      if (x + 1 < w && grid->Linked(c, c + 1)) {
+        links[ci] |= 1u;
+        links[ci + 1] |= 2u;
       }
-      links[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(mask);
+      if (z + 1 < d && grid->Linked(c, c + w)) {
+        links[ci] |= 4u;
+        links[ci + static_cast<std::size_t>(w)] |= 8u;
+      }
     }
   // Round a corner over both of its sides, never straight across it.
   for (int c = 0; c < static_cast<int>(count); ++c) {
@@ -286,7 +290,7 @@ std::unique_ptr<Grid> Grid::Bake(const std::vector<Box>& sources, const std::vec
         int nx = cx + kStepX[k], nz = cz + kStepZ[k];
         if (nx < 0 || nz < 0 || nx >= w || nz >= d) continue;
         int n = grid->Index(nx, nz);
-        if (grid->island_[static_cast<std::size_t>(n)] >= 0 || !grid->Linked(c, n)) continue;
+        if (grid->island_[static_cast<std::size_t>(n)] >= 0 || !grid->Open(c, k)) continue;
         grid->island_[static_cast<std::size_t>(n)] = islands;
         pending.push_back(n);
       }
