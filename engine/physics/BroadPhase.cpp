@@ -39,6 +39,32 @@ std::uint64_t CellKey(int x, int y, int z) {
   return (u(x) << 42) | (u(y) << 21) | u(z);
 }
 
+std::vector<int>& CellMap::operator[](std::uint64_t key) {
+  if (std::vector<int>* found = Find(key)) return *found;
+  if ((lists_.size() + 1) * 2 > slots_.size()) Grow();
+  Place(key, static_cast<int>(lists_.size()));
+  listKeys_.push_back(key);
+  return lists_.emplace_back();
+}
+
+void CellMap::Place(std::uint64_t key, int slot) {
+  std::size_t i = Home(key);
+  while (slots_[i] >= 0) i = (i + 1) & mask_;
+  keys_[i] = key;
+  slots_[i] = slot;
+}
+
+void CellMap::Grow() {
+  std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
+  int bits = 0;
+  while ((std::size_t{1} << bits) < size) ++bits;
+  keys_.assign(size, 0);
+  slots_.assign(size, -1);
+  mask_ = size - 1;
+  shift_ = 64 - bits;
+  for (std::size_t n = 0; n < listKeys_.size(); ++n) Place(listKeys_[n], static_cast<int>(n));
+}
+
 int BroadPhase::Add(Collider& collider) {
   int id;
   if (!free_.empty()) {
@@ -143,8 +169,7 @@ void BroadPhase::Unplace(int id) {
   for (int x = r.lo[0]; x <= r.hi[0]; ++x)
     for (int y = r.lo[1]; y <= r.hi[1]; ++y)
       for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
-        auto it = cells_.find(CellKey(x, y, z));
-        if (it != cells_.end()) drop(it->second);
+        if (std::vector<int>* ids = cells_.Find(CellKey(x, y, z))) drop(*ids);
       }
 }
 

@@ -14,7 +14,6 @@
 //   region at most once, and never one that cannot.
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -41,6 +40,39 @@ int CellOf(float v, float inverseSize);
 // The cells of the box widened by `margin`.
 CellRange RangeOf(const Aabb& b, float inverseSize, float margin);
 std::uint64_t CellKey(int x, int y, int z);
+
+// The grid's cells by key: an open-addressing table over a list of id lists. Cells
+// are never dropped (an emptied one stays), so a lookup is a multiply and a probe or
+// two, with no node to chase.
+class CellMap {
+ public:
+  std::vector<int>* Find(std::uint64_t key) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+      int slot = slots_[i];
+      if (slot < 0) return nullptr;
+      if (keys_[i] == key) return &lists_[static_cast<std::size_t>(slot)];
+    }
+  }
+  // The cell's list, made empty when new; valid until the next new cell.
+  std::vector<int>& operator[](std::uint64_t key);
+  std::size_t size() const { return lists_.size(); }
+  std::vector<std::vector<int>>& Lists() { return lists_; }
+
+ private:
+  std::size_t Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+  }
+  void Place(std::uint64_t key, int slot);
+  void Grow();
+
+  std::vector<std::uint64_t> keys_;
+  std::vector<int> slots_;  // index in lists_, or -1 for a free place
+  std::vector<std::vector<int>> lists_;
+  std::vector<std::uint64_t> listKeys_;  // lists_'s keys, for regrowing
+  std::size_t mask_ = 0;
+  int shift_ = 63;
+};
 
 class BroadPhase {
  public:
@@ -84,16 +116,15 @@ class BroadPhase {
     CellRange r = RangeOf(box, 1.0f / kCellSize, margin + kQueryMargin);
     if (!Clip(r)) return;
     if (r.Count() > static_cast<long long>(cells_.size())) {
-      for (auto& [key, ids] : cells_)
+      for (auto& ids : cells_.Lists())
         for (int id : ids) visit(id);
       return;
     }
     for (int x = r.lo[0]; x <= r.hi[0]; ++x)
       for (int y = r.lo[1]; y <= r.hi[1]; ++y)
         for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
-          auto it = cells_.find(CellKey(x, y, z));
-          if (it == cells_.end()) continue;
-          for (int id : it->second) visit(id);
+          if (std::vector<int>* ids = cells_.Find(CellKey(x, y, z)))
+            for (int id : *ids) visit(id);
         }
   }
 
@@ -113,9 +144,8 @@ class BroadPhase {
     };
     for (int id : oversized_) visit(id);
     WalkRay(origin, direction, limit, [&](std::uint64_t key) {
-      auto it = cells_.find(key);
-      if (it != cells_.end())
-        for (int id : it->second) visit(id);
+      if (std::vector<int>* ids = cells_.Find(key))
+        for (int id : *ids) visit(id);
     });
   }
 
@@ -135,7 +165,7 @@ class BroadPhase {
   std::vector<int> free_;
   std::vector<int> dirty_;
   std::vector<int> oversized_;
-  std::unordered_map<std::uint64_t, std::vector<int>> cells_;
+  CellMap cells_;
   CellRange occupied_{{kCellLimit, kCellLimit, kCellLimit}, {-kCellLimit, -kCellLimit, -kCellLimit}};
   std::uint32_t mark_ = 0;
 };

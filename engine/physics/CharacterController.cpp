@@ -27,6 +27,12 @@ constexpr int kMaxSubsteps = 1024;
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bool DeeperThanSlop(const physics::Aabb& s, const physics::Aabb& t) {
+  for (int i = 0; i < 3; ++i)
+    if (!(std::min(s.max[i], t.max[i]) - std::max(s.min[i], t.min[i]) > kSlop)) return false;
+  return true;
+}
+
 }  // namespace
 
 GameObject* ControllerColliderHit::gameObject() const {
@@ -65,13 +71,17 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     Collider* collider;
     WorldShape shape;
   };
-  std::vector<Obstacle> obstacles;
+  // Kept between moves so a move allocates nothing; only the passes use them, and
+  // they call no game code, so a move started from a hit handler cannot clash.
+  static thread_local std::vector<Obstacle> obstacles;
+  static thread_local std::vector<PhysicsWorld::ColliderShape> near;
+  obstacles.clear();
+  near.clear();
   {
     float reach = math::Magnitude(motion) + stepOffset_ + skinWidth_ + PhysicsWorld::kContactOffset;
     physics::Aabb area = shape.bounds;
     area.min -= Vector3(reach);
     area.max += Vector3(reach);
-    std::vector<PhysicsWorld::ColliderShape> near;
     physics.OverlapBounds(area, 0.0f, near);
     for (const PhysicsWorld::ColliderShape& n : near) {
       Collider* c = n.collider;
@@ -128,7 +138,12 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
           }
         }
         for (const Obstacle& o : obstacles) {
-          physics::ShapeContact c = physics::SegmentContact(o.shape, position + toA, position + toB, radius);
+          const Vector3 a = position + toA, b = position + toB;
+          // A contact deeper than the slop needs the bounds to overlap by more than
+          // that on every axis; most obstacles (the ground under a walker) fail that.
+          const physics::Aabb capsule{glm::min(a, b) - Vector3(radius), glm::max(a, b) + Vector3(radius)};
+          if (!DeeperThanSlop(capsule, o.shape.bounds)) continue;
+          physics::ShapeContact c = physics::SegmentContact(o.shape, a, b, radius);
           if (c.depth <= kSlop) continue;
           bool walkable = c.normal.y >= cosSlope - 1e-4f;
           Vector3 n = c.normal;

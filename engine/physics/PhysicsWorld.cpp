@@ -421,6 +421,30 @@ void ForEachNearPair(const std::vector<const Aabb*>& bounds, const std::vector<i
         for (int z = r.lo[2]; z <= r.hi[2]; ++z) cells.emplace_back(CellKey(x, y, z), q);
   }
   std::sort(cells.begin(), cells.end());
+  // Where each cell's run starts in `cells`, by key: one probe per looked-up cell.
+  std::size_t tableSize = 64;
+  int hashShift = 58;
+  while (tableSize < cells.size() * 2) {
+    tableSize *= 2;
+    --hashShift;
+  }
+  const std::size_t mask = tableSize - 1;
+  std::vector<std::uint64_t> tableKeys(tableSize);
+  std::vector<int> tableStart(tableSize, -1);
+  auto home = [&](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> hashShift) & mask; };
+  for (std::size_t n = 0; n < cells.size(); ++n) {
+    if (n > 0 && cells[n].first == cells[n - 1].first) continue;
+    std::size_t at = home(cells[n].first);
+    while (tableStart[at] >= 0) at = (at + 1) & mask;
+    tableKeys[at] = cells[n].first;
+    tableStart[at] = static_cast<int>(n);
+  }
+  auto runOf = [&](std::uint64_t key) -> int {
+    for (std::size_t at = home(key);; at = (at + 1) & mask) {
+      if (tableStart[at] < 0) return -1;
+      if (tableKeys[at] == key) return tableStart[at];
+    }
+  };
 
   std::vector<int> seenBy(bounds.size(), -1);
   auto near = [&](int i, int j) {
@@ -448,8 +472,9 @@ void ForEachNearPair(const std::vector<const Aabb*>& bounds, const std::vector<i
           for (int y = r.lo[1]; y <= r.hi[1]; ++y)
             for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
               std::uint64_t key = CellKey(x, y, z);
-              auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, -1));
-              for (; it != cells.end() && it->first == key; ++it) near(i, it->second);
+              int start = runOf(key);
+              if (start < 0) continue;
+              for (auto it = cells.begin() + start; it != cells.end() && it->first == key; ++it) near(i, it->second);
             }
       }
     }
