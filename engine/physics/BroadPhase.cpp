@@ -98,17 +98,24 @@ void BroadPhase::MarkDirty(int id) {
 }
 
 void BroadPhase::Refresh() {
-  for (std::size_t k = 0; k < dirty_.size(); ++k) {
-    int id = dirty_[k];
-    Proxy& p = proxies_[static_cast<std::size_t>(id)];
-    if (!p.dirty) continue;
-    p.dirty = false;
-    Collider* c = p.collider.Get();
-    if (!c) continue;
-    p.shape = c->GetWorldShape();
-    Place(id);
-  }
+  for (std::size_t k = 0; k < dirty_.size(); ++k) RefreshOne(dirty_[k]);
   dirty_.clear();
+}
+
+void BroadPhase::RefreshOne(int id) {
+  Proxy& p = proxies_[static_cast<std::size_t>(id)];
+  if (!p.dirty) return;
+  p.dirty = false;
+  Collider* c = p.collider.Get();
+  if (!c) return;
+  p.shape = c->GetWorldShape();
+  Place(id);
+}
+
+const WorldShape& BroadPhase::ShapeOf(int id) {
+  // Left in the dirty list: Refresh skips it as clean.
+  RefreshOne(id);
+  return proxies_[static_cast<std::size_t>(id)].shape;
 }
 
 void BroadPhase::PurgeDead() {

@@ -80,14 +80,14 @@ class BroadPhase {
   static constexpr long long kMaxCells = 64;
 
   struct Proxy {
+    std::uint32_t mark = 0;  // the last query that met it
+    int entry = -1;          // free for the physics step's use
     Ref<Collider> collider;
     WorldShape shape;
     CellRange cells{};
     bool placed = false;     // in the grid or the oversized list
     bool oversized = false;
     bool dirty = false;
-    std::uint32_t mark = 0;  // the last query that met it
-    int entry = -1;          // free for the physics step's use
   };
 
   int Add(Collider& collider);  // dirty until the next refresh
@@ -99,6 +99,8 @@ class BroadPhase {
   void PurgeDead();
 
   Proxy& At(int id) { return proxies_[static_cast<std::size_t>(id)]; }
+  // The proxy's shape, refreshed first when it is dirty.
+  const WorldShape& ShapeOf(int id);
 
   // Calls fn(proxy) for every live proxy whose bounds overlap `box` widened by
   // `margin`. fn must not add or remove colliders.
@@ -110,7 +112,7 @@ class BroadPhase {
       Proxy& p = proxies_[static_cast<std::size_t>(id)];
       if (p.mark == mark) return;
       p.mark = mark;
-      if (p.collider && p.shape.bounds.Overlaps(box, margin)) fn(p);
+      if (p.shape.bounds.Overlaps(box, margin) && p.collider) fn(p);
     };
     for (int id : oversized_) visit(id);
     CellRange r = RangeOf(box, 1.0f / kCellSize, margin + kQueryMargin);
@@ -156,6 +158,7 @@ class BroadPhase {
   static constexpr float kProxyMargin = 0.01f;  // the contact offset
 
   bool Clip(CellRange& r) const;
+  void RefreshOne(int id);
   void Place(int id);
   void Unplace(int id);
   template <class L, class V>

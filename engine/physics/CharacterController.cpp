@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -58,37 +59,33 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   if (!IsActiveAndEnabled() || !Finite(motion)) return CollisionFlags::None;
   Transform& transform = GetTransform();
   const Vector3 start = transform.Position();
-  const WorldShape shape = GetWorldShape();
+  PhysicsWorld& physics = PhysicsWorld::Of(World::Current());
+  const WorldShape shape = physics.ShapeOf(*this);
   const Vector3 toA = shape.a - start, toB = shape.b - start;
   const float radius = shape.radius;
-  const float cosSlope = std::cos(math::Clamp(slopeLimit_, 0.0f, 90.0f) * math::Deg2Rad);
-
-  PhysicsWorld& physics = PhysicsWorld::Of(World::Current());
+  if (slopeLimit_ != cosSlopeOf_) {
+    cosSlopeOf_ = slopeLimit_;
+    cosSlope_ = std::cos(math::Clamp(slopeLimit_, 0.0f, 90.0f) * math::Deg2Rad);
+  }
+  const float cosSlope = cosSlope_;
   const std::optional<float> ground = physics.GroundHeight();
 
-  // Everything the move could reach, taken as it stands now.
-  struct Obstacle {
-    Collider* collider;
-    WorldShape shape;
-  };
-  // Kept between moves so a move allocates nothing; only the passes use them, and
-  // they call no game code, so a move started from a hit handler cannot clash.
+  // Everything the move could reach, taken as it stands now. Kept between moves so a
+  // move allocates nothing; only the passes use it, and they call no game code, so a
+  // move started from a hit handler cannot clash.
+  using Obstacle = PhysicsWorld::ColliderShape;
   static thread_local std::vector<Obstacle> obstacles;
-  static thread_local std::vector<PhysicsWorld::ColliderShape> near;
   obstacles.clear();
-  near.clear();
   {
     float reach = math::Magnitude(motion) + stepOffset_ + skinWidth_ + PhysicsWorld::kContactOffset;
     physics::Aabb area = shape.bounds;
     area.min -= Vector3(reach);
     area.max += Vector3(reach);
-    physics.OverlapBounds(area, 0.0f, near);
-    for (const PhysicsWorld::ColliderShape& n : near) {
-      Collider* c = n.collider;
-      if (c == this || c->IsTrigger() || !c->IsActiveAndEnabled()) continue;
-      if (c->GetTransform().IsChildOf(transform)) continue;
-      obstacles.push_back({c, n.shape});
-    }
+    physics.OverlapBounds(area, 0.0f, obstacles);
+    std::erase_if(obstacles, [&](const Obstacle& o) {
+      Collider* c = o.collider;
+      return c == this || c->IsTrigger() || !c->IsActiveAndEnabled() || c->GetTransform().IsChildOf(transform);
+    });
   }
 
   struct Met {
@@ -219,9 +216,9 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     Ref<CharacterController> self(this);
     float length = math::Distance(start, position);
     Vector3 direction = math::Normalize(motion);
-    std::vector<Ref<Component>> receivers;
+    std::vector<std::pair<Ref<Component>, IControllerColliderHitHandler*>> receivers;
     for (Component* c : GetGameObject().GetComponents<Component>())
-      if (dynamic_cast<IControllerColliderHitHandler*>(c)) receivers.emplace_back(c);
+      if (auto* handler = dynamic_cast<IControllerColliderHitHandler*>(c)) receivers.emplace_back(c, handler);
     for (const Met& m : met) {
       Collider* collider = m.collider.Get();
       if (!collider || !self) continue;
@@ -233,11 +230,11 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
       hit.normal = m.normal;
       hit.moveDirection = direction;
       hit.moveLength = length;
-      for (const Ref<Component>& receiver : receivers) {
+      for (const auto& [receiver, handler] : receivers) {
         Component* c = receiver.Get();
         if (!c) continue;
         try {
-          dynamic_cast<IControllerColliderHitHandler&>(*c).OnControllerColliderHit(hit);
+          handler->OnControllerColliderHit(hit);
         } catch (const std::exception& e) {
           Log::Error("Exception in OnControllerColliderHit of {}: {}", typeid(*c).name(), e.what());
         }

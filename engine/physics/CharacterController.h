@@ -119,6 +119,8 @@ class CharacterController : public Collider {
   float skinWidth_ = 0.08f;
   float minMoveDistance_ = 0.001f;
 
+  float cosSlopeOf_ = -1;  // the slope limit cosSlope_ was taken for
+  float cosSlope_ = 0;
   bool grounded_ = false;
   CollisionFlags flags_ = CollisionFlags::None;
   Vector3 fallVelocity_{0.0f};  // SimpleMove's

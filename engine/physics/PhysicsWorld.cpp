@@ -654,11 +654,17 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
   return best;
 }
 
+physics::WorldShape PhysicsWorld::ShapeOf(const Collider& collider) {
+  if (collider.tracker_ != this || collider.proxy_ < 0) return collider.GetWorldShape();
+  return broad_->ShapeOf(collider.proxy_);
+}
+
 void PhysicsWorld::OverlapBounds(const Aabb& box, float margin, std::vector<ColliderShape>& out) const {
   std::size_t first = out.size();
   broad_->ForEachInBox(box, margin, [&](physics::BroadPhase::Proxy& p) { out.push_back({p.collider.Get(), p.shape}); });
-  std::sort(out.begin() + static_cast<long>(first), out.end(),
-            [](const ColliderShape& a, const ColliderShape& b) { return a.collider->slot_ < b.collider->slot_; });
+  auto bySlot = [](const ColliderShape& a, const ColliderShape& b) { return a.collider->slot_ < b.collider->slot_; };
+  auto from = out.begin() + static_cast<long>(first);
+  if (!std::is_sorted(from, out.end(), bySlot)) std::sort(from, out.end(), bySlot);
 }
 
 std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,

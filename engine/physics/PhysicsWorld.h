@@ -86,6 +86,9 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
   // the broad phase: the cost grows with what is near, not with the world.
   void OverlapBounds(const physics::Aabb& box, float margin, std::vector<ColliderShape>& out) const;
 
+  // The collider's world shape as it is now: the cached one while it is tracked here.
+  physics::WorldShape ShapeOf(const Collider& collider);
+
   std::size_t ColliderCount() const;
   std::size_t RigidbodyCount() const;
   // Tracked trigger pairs right now (for diagnostics and tests).

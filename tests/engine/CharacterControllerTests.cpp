@@ -95,6 +95,38 @@ TEST_F(CharacterControllerTest, SlidesAlongAWallAndStopsAtIt) {
   EXPECT_FALSE(HasFlag(flags, CollisionFlags::Sides));
 }
 
+// Each move starts from the controller's shape as it is then: a change made to it,
+// to its object or to a parent since the last move moves the stopping point at a wall
+// whose face is x = 2. One lane along the wall per case.
+TEST_F(CharacterControllerTest, AMoveSeesTheControllersShapeAsItIsNow) {
+  struct Case {
+    const char* change;
+    void (*apply)(CharacterController&, Transform& parent);
+    float stopX;
+  };
+  const Case cases[] = {
+      {"radius", [](CharacterController& c, Transform&) { c.SetRadius(0.25f); }, 1.75f},
+      {"center", [](CharacterController& c, Transform&) { c.SetCenter({0.5f, 1, 0}); }, 1.0f},
+      {"scale", [](CharacterController& c, Transform&) { c.GetTransform().SetLocalScale({2, 1, 2}); }, 1.0f},
+      {"parent moved", [](CharacterController&, Transform& p) { p.SetPosition(p.Position() + Vector3(0, 0, 0.5f)); }, 1.5f},
+      {"parent scaled", [](CharacterController&, Transform& p) { p.SetLocalScale({0.5f, 1, 0.5f}); }, 1.75f},
+  };
+  Box("wall", {2.5f, 1, 0}, {1, 4, 60});
+  float lane = -20;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.change);
+    lane += 5;
+    GameObject* parent = GameObject::Create("parent");
+    parent->GetTransform().SetPosition({0, 0, lane});
+    CharacterController* controller = Controller({0, 0, lane});
+    controller->GetTransform().SetParent(&parent->GetTransform());
+    controller->Move({0.1f, 0, 0});  // a first move caches the shape as it was
+    test.apply(*controller, parent->GetTransform());
+    for (int i = 0; i < 20; ++i) controller->Move({0.3f, 0, 0});
+    EXPECT_NEAR(Position(controller).x, test.stopX, 1e-3f);
+  }
+}
+
 TEST_F(CharacterControllerTest, ClimbsLedgesUpToTheStepOffsetOnly) {
   struct Case {
     float height;
