@@ -18,22 +18,6 @@ bool CellRange::operator==(const CellRange& o) const {
   return true;
 }
 
-int CellOf(float v, float inverseSize) {
-  double c = std::floor(static_cast<double>(v) * inverseSize);
-  if (!(c >= -kCellLimit)) return -kCellLimit;  // also NaN
-  if (c > kCellLimit - 1) return kCellLimit - 1;
-  return static_cast<int>(c);
-}
-
-CellRange RangeOf(const Aabb& b, float inverseSize, float margin) {
-  CellRange r;
-  for (int i = 0; i < 3; ++i) {
-    r.lo[i] = CellOf(b.min[i] - margin, inverseSize);
-    r.hi[i] = CellOf(b.max[i] + margin, inverseSize);
-  }
-  return r;
-}
-
 std::uint64_t CellKey(int x, int y, int z) {
   auto u = [](int v) { return static_cast<std::uint64_t>(v + kCellLimit); };
   return (u(x) << 42) | (u(y) << 21) | u(z);

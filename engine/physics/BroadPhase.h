@@ -36,9 +36,23 @@ struct CellRange {
 
 inline constexpr int kCellLimit = 1 << 20;
 // The cell of coordinate `v` in cells of 1 / inverseSize, clamped to +-kCellLimit.
-int CellOf(float v, float inverseSize);
+// Inline and without a floor call: every query and every moved proxy takes six.
+inline int CellOf(float v, float inverseSize) {
+  double c = static_cast<double>(v) * inverseSize;
+  if (!(c >= -kCellLimit)) return -kCellLimit;  // also NaN
+  if (c >= kCellLimit - 1) return kCellLimit - 1;
+  int i = static_cast<int>(c);
+  return c < i ? i - 1 : i;
+}
 // The cells of the box widened by `margin`.
-CellRange RangeOf(const Aabb& b, float inverseSize, float margin);
+inline CellRange RangeOf(const Aabb& b, float inverseSize, float margin) {
+  CellRange r;
+  for (int i = 0; i < 3; ++i) {
+    r.lo[i] = CellOf(b.min[i] - margin, inverseSize);
+    r.hi[i] = CellOf(b.max[i] + margin, inverseSize);
+  }
+  return r;
+}
 std::uint64_t CellKey(int x, int y, int z);
 
 // The grid's cells by key: an open-addressing table over a list of id lists. Cells

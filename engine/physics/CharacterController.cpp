@@ -218,7 +218,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     Vector3 direction = math::Normalize(motion);
     std::vector<std::pair<Ref<Component>, IControllerColliderHitHandler*>> receivers;
     for (Component* c : GetGameObject().GetComponents<Component>())
-      if (auto* handler = dynamic_cast<IControllerColliderHitHandler*>(c)) receivers.emplace_back(c, handler);
+      if (auto* handler = ComponentAs<IControllerColliderHitHandler>(c)) receivers.emplace_back(c, handler);
     for (const Met& m : met) {
       Collider* collider = m.collider.Get();
       if (!collider || !self) continue;
