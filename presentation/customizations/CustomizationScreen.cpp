@@ -1,5 +1,7 @@
 #include "presentation/customizations/CustomizationScreen.h"
 
+#include <fmt/format.h>
+
 #include "economy/rewards/Rewards.h"
 #include "engine/serialization/Archive.h"
 #include "fundamentals/attributes/IntAttribute.h"
@@ -47,13 +49,13 @@ void FloorCustomizationButton::Initialize(fundamentals::IAttribute& attribute) {
   if (!option) return;
   if (engine::ui::TextLabel* label = _capacityLabel.Get()) {
     auto capacity = option->GetAttribute<StaticsTag, fundamentals::CapacityAttribute>();
-    label->SetText(capacity ? "x" + std::to_string(capacity->Value()) : "x");
+    label->SetText(capacity ? fmt::format("x{}", capacity->Value()) : std::string("x"));
   }
   if (engine::ui::TextLabel* label = _profitLabel.Get()) {
     auto reward = option->GetAttribute<StaticsTag, economy::RewardAttribute>();
     auto* item = reward ? dynamic_cast<economy::ItemReward*>(reward->Value().get()) : nullptr;
     // Written either way: a pooled screen must not show an earlier option's profit.
-    label->SetText(item ? "x" + std::to_string(item->Amount()) : "x");
+    label->SetText(item ? fmt::format("x{}", item->Amount()) : std::string("x"));
   }
 }
 

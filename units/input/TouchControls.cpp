@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace units {
@@ -46,9 +47,9 @@ const SchemeRow kSchemes[] = {
 };
 
 std::string WithFinger(std::string_view path, int finger) {
-  std::string text(path);
-  if (auto at = text.find('#'); at != std::string::npos) text.replace(at, 1, std::to_string(finger));
-  return text;
+  const auto at = path.find('#');
+  if (at == std::string_view::npos) return std::string(path);
+  return fmt::format("{}{}{}", path.substr(0, at), finger, path.substr(at + 1));
 }
 
 // The game's action asset: one map "Basic" with ten finger actions and five control
