@@ -139,7 +139,8 @@ class Event {
   void Subscribe(Handler handler) {
     if (!handler) return;
     if (!list_) list_ = std::make_unique<List>();
-    list_->entries.push_back({std::move(handler), kLive});
+    const bool* alive = handler.life_ ? &handler.life_->alive : &kNoReceiverLife;
+    list_->entries.push_back({std::move(handler), kLive, alive});
   }
   // Removes the most recent subscription equal to the handler, if any.
   void Unsubscribe(const Handler& handler) {
@@ -177,26 +178,38 @@ class Event {
     if (n == 0) return;
     // No counter moves per raise: a flag is set and put back.
     const bool outer = list->raising;
-    const std::uint64_t begun = list->removals;
     list->raising = true;
-    bool sawDead = false;
+    // The calls may add to the list (reallocating it) or destroy the event: nothing of
+    // the list is held across them, and the list outlives the event.
     try {
-      for (std::size_t i = 0; i < n; ++i) {
-        const Entry& e = list->entries[i];
-        if (e.removedAt <= begun) continue;  // removed before this raise began
-        if (!e.handler.IsAlive()) {
-          sawDead = true;
-          continue;
+      if (!outer) [[likely]] {
+        // The outermost raise calls every entry it began with: marks are made only
+        // during raises and swept at the end of the outermost one, so there are none
+        // yet, and those made during it do not concern it.
+        std::size_t i = 0;
+        do {
+          const Entry& e = list->entries[i];
+          if (*e.alive) [[likely]]
+            e.handler.invoke_(e.handler.target_, args...);
+          else
+            list->sweep = true;
+        } while (++i < n);
+      } else {
+        const std::uint64_t begun = list->removals;
+        for (std::size_t i = 0; i < n; ++i) {
+          const Entry& e = list->entries[i];
+          if (e.removedAt <= begun) continue;  // removed before this raise began
+          if (*e.alive)
+            e.handler.invoke_(e.handler.target_, args...);
+          else
+            list->sweep = true;
         }
-        // The call may add to the list (reallocating it) or destroy the event: nothing
-        // of the list is held across it, and the list outlives the event.
-        e.handler.invoke_(e.handler.target_, args...);
       }
     } catch (...) {
-      EndRaise(list, outer, sawDead);
+      EndRaise(list, outer);
       throw;
     }
-    EndRaise(list, outer, sawDead);
+    EndRaise(list, outer);
   }
 
   bool HasSubscribers() const { return Count() > 0; }
@@ -224,7 +237,10 @@ class Event {
     Handler handler;
     // When it was removed, counted in removals during raises (kLive: not removed).
     std::uint64_t removedAt;
+    // The receiver's life flag (held by the handler), or one that stays true.
+    const bool* alive;
   };
+  static constexpr bool kNoReceiverLife = true;
   // The handlers and the raises over them; on the heap, so that raises in progress
   // keep it when a handler destroys the event.
   struct List {
@@ -233,7 +249,7 @@ class Event {
     bool raising = false;        // a raise is in progress
     bool pendingRemovals = false;
     bool orphaned = false;       // the event is gone
-    bool sweep = false;          // removals pending, or orphaned
+    bool sweep = false;          // removals pending, dead receivers seen, or orphaned
   };
 
   // Gives up the list; destroyed or replaced by a handler, the raises in progress
@@ -247,9 +263,9 @@ class Event {
     list_.reset();
   }
 
-  static void EndRaise(List* list, bool outer, bool sawDead) {
+  static void EndRaise(List* list, bool outer) {
     list->raising = outer;
-    if (!outer && (sawDead || list->sweep)) [[unlikely]]
+    if (!outer && list->sweep) [[unlikely]]
       Sweep(list);
   }
   // After the outermost raise: frees an orphaned list, or sweeps out what was removed

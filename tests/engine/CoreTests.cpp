@@ -78,6 +78,20 @@ TEST(EventTest, DestroyedReceiverIsNotCalledAndLambdasHaveTheirOwnIdentity) {
   none.Raise();  // no subscribers: nothing happens
 }
 
+// A receiver destroyed by an earlier handler of the same raise is skipped by it, and
+// its subscription is gone afterwards.
+TEST(EventTest, AReceiverDestroyedDuringTheRaiseIsNotCalledByIt) {
+  Event<int> e;
+  auto victim = std::make_unique<Listener>();
+  e.Subscribe([&](int) { victim.reset(); });
+  e.Subscribe<&Listener::OnValue>(victim.get());
+  Listener survivor;
+  e.Subscribe<&Listener::OnValue>(&survivor);
+  e.Raise(1);
+  EXPECT_EQ(survivor.seen, (std::vector<int>{1}));
+  EXPECT_EQ(e.Count(), 2u);
+}
+
 // A raise begun inside a handler sees the list as it is then; removals made before it
 // began are skipped by it but still reach the outer raise.
 TEST(EventTest, NestedRaisesEachRunTheHandlersOfTheirOwnStart) {
