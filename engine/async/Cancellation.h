@@ -18,7 +18,7 @@ namespace engine {
 
 namespace detail {
 class WaitNode;
-class CountedWait;
+class RunCountWait;
 struct CancelState {
   bool cancelled = false;
   // Scheduler run counters at the moment of cancelling: a wait observes the request
@@ -44,7 +44,7 @@ class CancellationToken {
  private:
   friend class CancellationTokenSource;
   friend class detail::WaitNode;
-  friend class detail::CountedWait;
+  friend class detail::RunCountWait;
   explicit CancellationToken(std::shared_ptr<const detail::CancelState> state) : state_(std::move(state)) {}
 
   std::shared_ptr<const detail::CancelState> state_;

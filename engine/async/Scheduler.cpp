@@ -39,8 +39,8 @@ bool WaitNode::Check(std::uint64_t serial, WaitClock clock) {
 }
 
 void CountedWait::Forget() {
-  for (CountedWait*& entry : *in_)
-    if (entry == this) entry = nullptr;
+  for (CountedEntry& entry : *in_)
+    if (entry.wait == this) entry = {};
   in_ = nullptr;
 }
 
@@ -85,7 +85,7 @@ std::size_t Scheduler::PendingCount() const {
   std::size_t n = frame_.Size() + fixed_.Size();
   for (const detail::CountedQueue* queue : {&countedFrame_, &countedFixed_})
     for (const auto* waits : {&queue->queues[0], &queue->queues[1], &queue->later})
-      for (const detail::CountedWait* wait : *waits) n += wait != nullptr;
+      for (const detail::CountedEntry& entry : *waits) n += entry.wait != nullptr;
   return n;
 }
 
@@ -98,21 +98,23 @@ void Scheduler::Run(detail::WaitList& list, detail::CountedQueue& counted, std::
   // ones first on a tie.
   const std::uint64_t limit = ++nextSeq_;
   const bool frame = clock == detail::WaitClock::Frame;
-  std::vector<detail::CountedWait*>& due = *counted.next;
+  std::vector<detail::CountedEntry>& due = *counted.next;
   // Waits for the next run go to the other list from now on.
   counted.next = counted.next == &counted.queues[0] ? &counted.queues[1] : &counted.queues[0];
-  std::vector<detail::CountedWait*>& later = counted.later;
+  std::vector<detail::CountedEntry>& later = counted.later;
   // Nothing adds to `due` during the run (new waits go to the other list), so its
   // bounds hold; entries of waits that go away turn null.
-  detail::CountedWait* const* const dueWaits = due.data();
+  const detail::CountedEntry* const dueWaits = due.data();
   const std::size_t dueCount = due.size();
   std::size_t dueAt = 0, laterAt = 0, laterKept = 0;
   constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  detail::ResumeContext& ctx = detail::g_resume;
 
-  auto resume = [serial, frame](detail::CountedWait& wait) {
-    wait.in_ = nullptr;
-    if (wait.cancel_) wait.cancelled_ = wait.CancelledBefore(serial, frame);
-    detail::ResumeFromLoop(wait.handle_, wait.waiter_);
+  // A counted wait leaves its list and reads its token itself as it resumes.
+  auto resume = [](std::coroutine_handle<> handle) {
+    detail::g_resume.driving = true;
+    detail::ResumeDriven(handle);
+    detail::g_resume.driving = false;
   };
 
   list.cursor_ = list.head_;
@@ -120,29 +122,34 @@ void Scheduler::Run(detail::WaitList& list, detail::CountedQueue& counted, std::
     detail::WaitNode* node = list.cursor_;
     std::uint64_t nodeSeq = node && node->seq_ < limit ? node->seq_ : kNone;
     std::uint64_t laterSeq = kNone;
-    while (laterAt < later.size() && !later[laterAt]) ++laterAt;  // went away: dropped
-    if (laterAt < later.size() && later[laterAt]->seq_ < limit) laterSeq = later[laterAt]->seq_;
+    while (laterAt < later.size() && !later[laterAt].wait) ++laterAt;  // went away: dropped
+    if (laterAt < later.size() && later[laterAt].wait->seq_ < limit) laterSeq = later[laterAt].wait->seq_;
     // The waits due now that come before the others, in one go: the others only get
     // later numbers while these resume (what registers now gets `limit` or more).
     const std::uint64_t other = std::min(nodeSeq, laterSeq);
     if (other == kNone) {  // nothing else left to merge with: the plain walk
+      // Only resumes run in this stretch, so `driving` stays set across them.
+      ctx.driving = true;
       for (; dueAt < dueCount; ++dueAt)
-        if (detail::CountedWait* wait = dueWaits[dueAt]) resume(*wait);
+        if (std::coroutine_handle<> handle = dueWaits[dueAt].handle) detail::ResumeDriven(handle);
+      ctx.driving = false;
       break;
     }
     for (; dueAt < dueCount; ++dueAt) {
-      detail::CountedWait* wait = dueWaits[dueAt];
-      if (!wait) continue;
-      if (wait->seq_ > other) break;
-      resume(*wait);
+      const detail::CountedEntry& entry = dueWaits[dueAt];
+      if (!entry.wait) continue;
+      if (entry.wait->seq_ > other) break;
+      resume(entry.handle);
     }
     if (laterSeq <= nodeSeq) {
-      detail::CountedWait* wait = later[laterAt++];
+      const detail::CountedEntry entry = later[laterAt++];
+      // Only waits of runs and tokens wait for later runs.
+      const auto* wait = static_cast<const detail::RunCountWait*>(entry.wait);
       if (serial >= wait->due_ || wait->CancelledBefore(serial, frame)) {
-        resume(*wait);
+        resume(entry.handle);
         continue;
       }
-      later[laterKept++] = wait;
+      later[laterKept++] = entry;
     } else {
       RunPolled(list, *node, serial, clock);
     }
@@ -151,8 +158,8 @@ void Scheduler::Run(detail::WaitList& list, detail::CountedQueue& counted, std::
   due.clear();
   // What registered for later runs during this one moves down behind what was kept.
   for (; laterAt < later.size(); ++laterAt) {
-    detail::CountedWait* wait = later[laterAt];
-    if (wait) later[laterKept++] = wait;
+    const detail::CountedEntry entry = later[laterAt];
+    if (entry.wait) later[laterKept++] = entry;
   }
   later.resize(laterKept);
 }
@@ -183,8 +190,8 @@ void Scheduler::Reset() {
   fixed_.Clear();
   for (detail::CountedQueue* queue : {&countedFrame_, &countedFixed_})
     for (auto* waits : {&queue->queues[0], &queue->queues[1], &queue->later}) {
-      for (detail::CountedWait* wait : *waits)
-        if (wait) wait->in_ = nullptr;
+      for (detail::CountedEntry& entry : *waits)
+        if (entry.wait) entry.wait->in_ = nullptr;
       waits->clear();
     }
 }

@@ -148,19 +148,30 @@ class WaitList {
 
 class CountedWait;
 
-// The counted waits of one clock, each list in registration order. Waits for the next
-// run go to the list that the next run takes whole (as a bare queue of handles would);
-// waits for a later run wait in `later`. An entry is null once its wait went away.
-struct CountedQueue {
-  std::vector<CountedWait*> queues[2];
-  std::vector<CountedWait*>* next = &queues[0];  // the list that takes waits for the next run
-  std::vector<CountedWait*> later;
+// A registered counted wait. The handle sits beside the wait, so that a run resumes
+// the waits due without reading them; both are null once the wait went away.
+struct CountedEntry {
+  std::coroutine_handle<> handle;
+  CountedWait* wait;
 };
 
-// The awaiter of the waits that only count runs (NextFrame, Frames, NextFixedStep):
+// The counted waits of one clock, each list in registration order. Waits for the next
+// run go to the list that the next run takes whole (as a bare queue of handles would);
+// waits for a later run wait in `later`.
+struct CountedQueue {
+  std::vector<CountedEntry> queues[2];
+  std::vector<CountedEntry>* next = &queues[0];  // the list that takes waits for the next run
+  std::vector<CountedEntry> later;
+};
+
+// The awaiters of the waits that only count runs (NextFrame, Frames, NextFixedStep):
 // an entry in a plain list, with no node to link and no test to call per run. It is
 // resumed in the run it is due, or at the first run after its token was cancelled,
-// in registration order with the polled waits.
+// in registration order with the polled waits. A run only resumes its coroutine: the
+// awaiter itself leaves the list and reads its token as it resumes.
+//
+// CountedWait is the wait for the next run without a token, which is all it holds;
+// RunCountWait adds a number of runs and a token.
 class CountedWait {
  public:
   CountedWait(const CountedWait&) = delete;
@@ -170,48 +181,83 @@ class CountedWait {
       Forget();
   }
 
-  bool await_ready() {
+ protected:
+  CountedWait() = default;
+
+  template <WaitClock Clock, class P>
+  void SuspendOn(std::coroutine_handle<P> awaiting) {
+    Register(Clock, awaiting, WaiterOf(awaiting), true);
+  }
+  // Always suspended, so always resumed by a run.
+  void Resumed() {
+    in_ = nullptr;
+    // The loop resumed the coroutine without reading this awaiter.
+    g_resume.waiter = waiter_;
+  }
+
+  template <class P>
+  static PromiseBase* WaiterOf(std::coroutine_handle<P> awaiting) {
+    if constexpr (std::is_base_of_v<PromiseBase, P>)
+      return &awaiting.promise();
+    else
+      return nullptr;
+  }
+  // Into the list of the next run (`next`), or the list of later runs.
+  [[gnu::always_inline]] void Register(WaitClock clock, std::coroutine_handle<> awaiting, PromiseBase* waiter,
+                                       bool next);
+
+  std::vector<CountedEntry>* in_ = nullptr;  // its list while registered
+
+ private:
+  friend class engine::Scheduler;
+  // Gone while registered (its coroutine was destroyed): its entry becomes null. A
+  // search, so that registering stays a push.
+  void Forget();
+
+  // Set when it registers (left unset before: this awaiter is made on every await).
+  PromiseBase* waiter_;
+  std::uint64_t seq_;
+};
+
+class RunCountWait : public CountedWait {
+ protected:
+  // `cancel`: the state of the token, which the derived awaiter keeps; null for none.
+  RunCountWait(int runs, const CancelState* cancel, bool frame) noexcept
+      : cancel_(cancel), runs_(runs < 1 ? 1 : runs), frame_(frame) {}
+  static const CancelState* StateOf(const CancellationToken& token) { return token.state_.get(); }
+
+  bool StartCancelled() {
     cancelled_ = cancel_ && cancel_->cancelled;
     return cancelled_;
   }
-  void await_resume() {
+  template <WaitClock Clock, class P>
+  void SuspendOn(std::coroutine_handle<P> awaiting) {
+    Register(Clock, awaiting, WaiterOf(awaiting), runs_ == 1);
+    if (runs_ > 1)  // runs from now: the one going on (if any) does not count
+      due_ = Serial(Clock == WaitClock::Frame) + static_cast<std::uint64_t>(runs_);
+  }
+  void ResumeOrThrow() {
+    if (in_) [[likely]] {  // not cancelled at the start
+      CountedWait::Resumed();
+      if (cancel_) [[unlikely]]
+        cancelled_ = CancelledBefore(Serial(frame_), frame_);
+    }
     if (cancelled_) [[unlikely]]
       throw OperationCanceledError();
   }
 
- protected:
-  // kNextRun: known to wait for the next run only.
-  template <WaitClock Clock, bool kNextRun, class P>
-  void SuspendOn(std::coroutine_handle<P> awaiting) {
-    PromiseBase* waiter = nullptr;
-    if constexpr (std::is_base_of_v<PromiseBase, P>) waiter = &awaiting.promise();
-    Suspend<Clock, kNextRun>(std::coroutine_handle<>(awaiting), waiter);
-  }
-
-  // `cancel`: the state of the token, which the derived awaiter keeps; null for none.
-  CountedWait(int runs, const CancelState* cancel) noexcept : cancel_(cancel), runs_(runs < 1 ? 1 : runs) {}
-  static const CancelState* StateOf(const CancellationToken& token) { return token.state_.get(); }
-
  private:
   friend class engine::Scheduler;
-  template <WaitClock Clock, bool kNextRun>
-  [[gnu::always_inline]] void Suspend(std::coroutine_handle<> awaiting, PromiseBase* waiter);
-  // Gone while registered (its coroutine was destroyed): its entry becomes null. A
-  // search, so that registering stays a push.
-  void Forget();
+  static std::uint64_t Serial(bool frame);
   bool CancelledBefore(std::uint64_t serial, bool frame) const {
     const CancelState* state = cancel_;
     return state && state->cancelled && (frame ? state->frameSerial : state->fixedSerial) < serial;
   }
 
   const CancelState* cancel_;
-  std::vector<CountedWait*>* in_ = nullptr;  // its list while registered
-  // Set when it registers (left unset before: this awaiter is made on every await).
-  std::coroutine_handle<> handle_;
-  PromiseBase* waiter_;
   std::uint64_t due_;  // for waits of more than one run
-  std::uint64_t seq_;
   int runs_;
+  bool frame_;  // its clock
   bool cancelled_ = false;
 };
 
@@ -239,6 +285,7 @@ class Scheduler {
  private:
   friend class detail::WaitNode;
   friend class detail::CountedWait;
+  friend class detail::RunCountWait;
 
   constexpr Scheduler() = default;
   ~Scheduler();
@@ -277,26 +324,23 @@ inline void WaitNode::Register(std::coroutine_handle<> awaiting, PromiseBase* wa
   (clock == WaitClock::Frame ? scheduler.frame_ : scheduler.fixed_).PushBack(*this);
 }
 
-template <WaitClock Clock, bool kNextRun>
-[[gnu::always_inline]] inline void CountedWait::Suspend(std::coroutine_handle<> awaiting, PromiseBase* waiter) {
+[[gnu::always_inline]] inline void CountedWait::Register(WaitClock clock, std::coroutine_handle<> awaiting,
+                                                           PromiseBase* waiter, bool next) {
   if (in_) [[unlikely]]
     throw std::logic_error("A wait can be awaited by only one coroutine at a time");
   Scheduler& scheduler = Scheduler::Instance();
-  constexpr bool kFrame = Clock == WaitClock::Frame;
-  CountedQueue& queue = kFrame ? scheduler.countedFrame_ : scheduler.countedFixed_;
-  handle_ = awaiting;
+  CountedQueue& queue = clock == WaitClock::Frame ? scheduler.countedFrame_ : scheduler.countedFixed_;
   waiter_ = waiter;
   // The number of the next polled wait, not taken: counted waits need no number of
   // their own among themselves, and one that ties a polled wait came before it.
   seq_ = scheduler.nextSeq_;
-  if (kNextRun || runs_ == 1) {
-    in_ = queue.next;
-  } else {
-    // Runs from now: the one going on (if any) does not count.
-    due_ = (kFrame ? scheduler.frameSerial_ : scheduler.fixedSerial_) + static_cast<std::uint64_t>(runs_);
-    in_ = &queue.later;
-  }
-  in_->push_back(this);
+  in_ = next ? queue.next : &queue.later;
+  in_->push_back({awaiting, this});
+}
+
+inline std::uint64_t RunCountWait::Serial(bool frame) {
+  const Scheduler& scheduler = Scheduler::Instance();
+  return frame ? scheduler.frameSerial_ : scheduler.fixedSerial_;
 }
 
 }  // namespace detail

@@ -6,7 +6,9 @@
 // - A task's promise knows who continues after it (the awaiting coroutine) and, while
 //   it is detached, which TaskList owns it; an owned task frees its frame when it ends,
 //   logging a failure other than cancellation.
-// - The loop resumes coroutines only through ResumeFromLoop. Within it, a finishing
+// - The loop resumes coroutines only through ResumeFromLoop, or ResumeDriven within a
+//   stretch where it set `driving` (the awaiter resumed then names its task in
+//   `waiter` itself, before any other code runs). Within them, a finishing
 //   task hands its awaiter to the loop instead of resuming it on top of its own stack,
 //   so a chain of any length that completes at once runs in constant stack depth, even
 //   where the compiler does not turn symmetric transfer into a tail call (g++ 12 with
@@ -134,18 +136,21 @@ void Attend() noexcept;
 // Resumes a coroutine suspended in a wait, then whatever completes through it.
 // `waiter` is the waiting coroutine's task promise (null when it is not a Task).
 // Nothing thrown escapes. Inline: the scheduler makes one per resumed wait.
-inline void ResumeFromLoop(std::coroutine_handle<> handle, PromiseBase* waiter) noexcept {
-  ResumeContext& ctx = g_resume;
-  ctx.waiter = waiter;
-  ctx.driving = true;
+inline void ResumeDriven(std::coroutine_handle<> handle) noexcept {
   try {
     handle.resume();
   } catch (...) {
     // Only coroutines that are not Tasks let exceptions out of resume().
     LogUnobservedFailure(std::current_exception());
   }
-  if (ctx.attention) [[unlikely]]
+  if (g_resume.attention) [[unlikely]]
     Attend();
+}
+inline void ResumeFromLoop(std::coroutine_handle<> handle, PromiseBase* waiter) noexcept {
+  ResumeContext& ctx = g_resume;
+  ctx.waiter = waiter;
+  ctx.driving = true;
+  ResumeDriven(handle);
   ctx.driving = false;
 }
 

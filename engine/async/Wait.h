@@ -8,7 +8,8 @@
 // - Waits due in the same run resume in the order they were registered.
 // - NextFrame(): the next RunFrame. Frames(n): the n-th RunFrame from now; n <= 0 is
 //   treated as 1, the same as NextFrame(). These and NextFixedStep only count runs:
-//   they sit in a plain list, with no test called per run.
+//   they sit in a plain list, with no test called per run, and a run resumes them
+//   without reading them.
 // - NextFixedStep(): the next RunFixedStep.
 // - Seconds(s): adds TimeState::deltaTime of every RunFrame after the start and resumes
 //   in the first one where the sum reaches s; with a time scale of 0 it does not move.
@@ -32,38 +33,46 @@
 namespace engine {
 namespace detail {
 
-// kNextRun: a wait for the next run only (NextFrame, NextFixedStep), known at compile
-// time so its registration takes no branch.
-template <WaitClock Clock, bool kNextRun>
-class CountedClockWait : public CountedWait {
+// The next run, without a token: it holds no more than its entry.
+template <WaitClock Clock>
+class NextRunWait final : public CountedWait {
  public:
-  explicit CountedClockWait(int runs) : CountedWait(runs, nullptr) {}
+  NextRunWait() = default;
+  bool await_ready() { return false; }
   template <class P>
   void await_suspend(std::coroutine_handle<P> awaiting) {
-    SuspendOn<Clock, kNextRun>(awaiting);
+    SuspendOn<Clock>(awaiting);
   }
-
- protected:
-  CountedClockWait(int runs, const CancelState* cancel) : CountedWait(runs, cancel) {}
+  void await_resume() { Resumed(); }
 };
+using NextFrameWait = NextRunWait<WaitClock::Frame>;
+using FixedStepWait = NextRunWait<WaitClock::FixedStep>;
 
-// Without a token: nothing to keep, nothing to free.
-using NextFrameWait = CountedClockWait<WaitClock::Frame, true>;
-using FrameWait = CountedClockWait<WaitClock::Frame, false>;
-using FixedStepWait = CountedClockWait<WaitClock::FixedStep, true>;
-
-// With a token, which it keeps for the length of the wait.
-template <WaitClock Clock>
-class CancellableCountedWait final : public CountedClockWait<Clock, false> {
+// A number of runs, with or without a token (kept for the length of the wait).
+template <WaitClock Clock, bool kToken>
+class RunCountClockWait final : public RunCountWait {
  public:
-  CancellableCountedWait(int runs, CancellationToken token)
-      : CountedClockWait<Clock, false>(runs, CountedWait::StateOf(token)), token_(std::move(token)) {}
+  explicit RunCountClockWait(int runs)
+    requires(!kToken)
+      : RunCountWait(runs, nullptr, Clock == WaitClock::Frame) {}
+  RunCountClockWait(int runs, CancellationToken token)
+    requires(kToken)
+      : RunCountWait(runs, StateOf(token), Clock == WaitClock::Frame), token_(std::move(token)) {}
+
+  bool await_ready() { return kToken && StartCancelled(); }
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> awaiting) {
+    SuspendOn<Clock>(awaiting);
+  }
+  void await_resume() { ResumeOrThrow(); }
 
  private:
-  CancellationToken token_;
+  struct NoToken {};
+  [[no_unique_address]] std::conditional_t<kToken, CancellationToken, NoToken> token_;
 };
-using CancellableFrameWait = CancellableCountedWait<WaitClock::Frame>;
-using CancellableFixedStepWait = CancellableCountedWait<WaitClock::FixedStep>;
+using FrameWait = RunCountClockWait<WaitClock::Frame, false>;
+using CancellableFrameWait = RunCountClockWait<WaitClock::Frame, true>;
+using CancellableFixedStepWait = RunCountClockWait<WaitClock::FixedStep, true>;
 
 class TimeWait final : public WaitNode {
  public:
@@ -114,7 +123,7 @@ concept PredicateCallable =
 }  // namespace detail
 
 // Without a token the awaiter holds none to move or free: these are the cheapest waits.
-inline detail::NextFrameWait NextFrame() { return detail::NextFrameWait(1); }
+inline detail::NextFrameWait NextFrame() { return {}; }
 inline detail::CancellableFrameWait NextFrame(CancellationToken token) {
   return detail::CancellableFrameWait(1, std::move(token));
 }
@@ -122,7 +131,7 @@ inline detail::FrameWait Frames(int n) { return detail::FrameWait(n); }
 inline detail::CancellableFrameWait Frames(int n, CancellationToken token) {
   return detail::CancellableFrameWait(n, std::move(token));
 }
-inline detail::FixedStepWait NextFixedStep() { return detail::FixedStepWait(1); }
+inline detail::FixedStepWait NextFixedStep() { return {}; }
 inline detail::CancellableFixedStepWait NextFixedStep(CancellationToken token) {
   return detail::CancellableFixedStepWait(1, std::move(token));
 }

@@ -545,6 +545,25 @@ TEST_F(AsyncCancel, CancelDuringARunIsObservedInTheNextRun) {
   EXPECT_TRUE(victim.Result());
 }
 
+Task<void> CancelsNextFixedStep(CancellationTokenSource source) {
+  co_await NextFixedStep();
+  source.Cancel();
+}
+
+// A wait for the next run reads its token as it resumes: a cancel made earlier in that
+// same run is not yet its concern, so it comes due.
+TEST_F(AsyncCancel, NextRunWaitCancelledEarlierInItsOwnRunComesDue) {
+  for (bool fixed : {false, true}) {
+    CancellationTokenSource source;
+    Task<void> canceller = fixed ? CancelsNextFixedStep(source) : CancelsNextFrame(source);
+    Task<bool> victim = EndsCancelled(fixed ? AwaitsFixedStep(source.Token()) : AwaitsNextFrame(source.Token()));
+    fixed ? FixedStep() : Frame();
+    ASSERT_TRUE(canceller.IsDone()) << fixed;
+    ASSERT_TRUE(victim.IsDone()) << fixed;
+    EXPECT_FALSE(victim.Result()) << fixed;
+  }
+}
+
 Task<void> GuardedWait([[maybe_unused]] std::shared_ptr<int> guard, CancellationToken token) { co_await Seconds(100, token); }
 
 Task<void> ChecksTokenEachFrame([[maybe_unused]] std::shared_ptr<int> guard, CancellationToken token) {
