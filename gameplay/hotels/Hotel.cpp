@@ -18,12 +18,7 @@ namespace {
 // The visitor's attribute of class A under VariablesTag, added when it has none.
 template <class A>
 std::shared_ptr<A> VisitorAttribute(VisitorUnit& visitor) {
-  auto attribute = visitor.GetAttribute<VariablesTag, A>();
-  if (!attribute) {
-    attribute = std::make_shared<A>();
-    visitor.AddAttribute<VariablesTag, A>(nullptr, attribute);
-  }
-  return attribute;
+  return fundamentals::OwnAttribute<VariablesTag, A>(visitor);
 }
 
 void AssignFloor(VisitorUnit& visitor, const Ref<DiscoverableObject>& floor) {
