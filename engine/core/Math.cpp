@@ -14,22 +14,12 @@ Vector3 Bounds::ClosestPoint(const Vector3& p) const { return glm::clamp(p, Min(
 
 namespace math {
 
-float Magnitude(const Vector3& v) { return std::sqrt(SqrMagnitude(v)); }
-float SqrMagnitude(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
-Vector3 Normalize(const Vector3& v) {
-  float m = Magnitude(v);
-  return m > Epsilon ? v / m : Zero;
-}
-
 Vector2 Normalize(const Vector2& v) {
   float m = std::sqrt(v.x * v.x + v.y * v.y);
   return m > Epsilon ? v / m : Vector2(0.0f);
 }
 
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vector3 Cross(const Vector3& a, const Vector3& b) { return glm::cross(a, b); }
-float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
 bool Approximately(const Vector3& a, const Vector3& b) { return SqrMagnitude(a - b) < ApproxSqrEpsilon; }
 
 bool Approximately(float a, float b) {
@@ -63,15 +53,6 @@ Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
   return a + (b - a) * t;
 }
 
-Vector3 ClampMagnitude(const Vector3& v, float maxLength) {
-  float sq = SqrMagnitude(v);
-  if (sq > maxLength * maxLength) return v / std::sqrt(sq) * maxLength;
-  return v;
-}
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
 

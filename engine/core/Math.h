@@ -54,24 +54,32 @@ inline const Quaternion Identity{1, 0, 0, 0};
 // A quaternion from components in x, y, z, w order.
 inline Quaternion Quat(float x, float y, float z, float w) { return Quaternion(w, x, y, z); }
 
-float Magnitude(const Vector3& v);
-float SqrMagnitude(const Vector3& v);
-Vector3 Normalize(const Vector3& v);
+// The small ones are inline: moves and contact tests call them in their inner loops.
+inline float SqrMagnitude(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+inline float Magnitude(const Vector3& v) { return std::sqrt(SqrMagnitude(v)); }
+inline Vector3 Normalize(const Vector3& v) {
+  float m = Magnitude(v);
+  return m > Epsilon ? v / m : Zero;
+}
 Vector2 Normalize(const Vector2& v);
-float Dot(const Vector3& a, const Vector3& b);
+inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vector3 Cross(const Vector3& a, const Vector3& b);
-float Distance(const Vector3& a, const Vector3& b);
+inline float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
 bool Approximately(const Vector3& a, const Vector3& b);  // the engine's == on vectors
 bool Approximately(float a, float b);
 float Angle(const Vector3& from, const Vector3& to);  // unsigned, degrees
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
 Vector3 Lerp(const Vector3& a, const Vector3& b, float t);  // t clamped to [0, 1]
-Vector3 ClampMagnitude(const Vector3& v, float maxLength);
+inline Vector3 ClampMagnitude(const Vector3& v, float maxLength) {
+  float sq = SqrMagnitude(v);
+  if (sq > maxLength * maxLength) return v / std::sqrt(sq) * maxLength;
+  return v;
+}
 
-float Clamp(float v, float lo, float hi);
-float Clamp01(float v);
-int Clamp(int v, int lo, int hi);
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float Lerp(float a, float b, float t);  // t clamped
 float InverseLerp(float a, float b, float v);
 float MoveTowards(float current, float target, float maxDelta);

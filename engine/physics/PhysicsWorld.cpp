@@ -548,41 +548,45 @@ void PhysicsWorld::Resolve(std::vector<Entry>& entries) {
 
 void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact>& triggers,
                                 std::vector<Contact>& collisions) {
-  // Every pair that can raise a notice has a collider with a body on one side, so only
-  // those are the query entries.
-  std::vector<int> query;
-  std::vector<char> inQuery(entries.size(), 0);
-  std::vector<const Aabb*> bounds;
-  bounds.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    bounds.push_back(&entries[i].shape.bounds);
-    if (entries[i].bodyKey) {
-      query.push_back(static_cast<int>(i));
-      inQuery[i] = 1;
-    }
+  // A pair raises a notice only with a body on one side (a rigid body, or a collider
+  // that acts as one) and a trigger or a body moved by forces on one side. So only the
+  // latter, few in a level, look their neighbours up in the broad phase. It holds the
+  // shapes the transforms give; the step's own shapes may differ by rounding, hence
+  // the wider look-up and the exact test on the step's bounds.
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    if (!entries[n].trigger && !entries[n].dynamic) continue;
+    broad_->ForEachInBox(entries[n].shape.bounds, 2 * kContactOffset, [&](physics::BroadPhase::Proxy& p) {
+      const auto m = static_cast<std::size_t>(p.entry);
+      if (p.entry < 0 || m >= entries.size() || m == n) return;
+      Entry& A = entries[n];
+      Entry& B = entries[m];
+      if (B.collider != p.collider.Get()) return;
+      if (!A.bodyKey && !B.bodyKey) return;
+      if ((B.trigger || B.dynamic) && m < n) return;  // B meets the pair from its side
+      if (A.bodyKey && A.bodyKey == B.bodyKey) return;
+      if (!A.shape.bounds.Overlaps(B.shape.bounds, kContactOffset)) return;
+      bool trigger = A.trigger || B.trigger;
+      if (!physics::Overlap(A.shape, B.shape, trigger ? 0.0f : kContactOffset)) return;
+      // Stored lower instance id first, so a pair reads the same whichever side found it.
+      Entry* a = &A;
+      Entry* b = &B;
+      if (b->id < a->id) std::swap(a, b);
+      Contact c{PairKey(a->id, b->id), Ref<Collider>(a->collider), Ref<Collider>(b->collider)};
+      if (!trigger) {
+        Vector3 onB = physics::ClosestPoint(b->shape, a->shape.center);
+        Vector3 onA = physics::ClosestPoint(a->shape, onB);
+        c.point = (onA + onB) * 0.5f;
+        Vector3 normal = physics::Penetration(a->shape, b->shape).normal;
+        if (!(math::SqrMagnitude(normal) > 0.5f)) normal = math::Normalize(a->shape.center - b->shape.center);
+        c.normal = normal == math::Zero ? math::Up : normal;
+      }
+      (trigger ? triggers : collisions).push_back(std::move(c));
+    });
   }
-  ForEachNearPair(bounds, query, inQuery, [&](int i, int j) {
-    Entry& A = entries[i];
-    Entry& B = entries[j];
-    if (A.bodyKey && A.bodyKey == B.bodyKey) return;
-    bool trigger = A.trigger || B.trigger;
-    if (!trigger && !A.dynamic && !B.dynamic) return;
-    if (!physics::Overlap(A.shape, B.shape, trigger ? 0.0f : kContactOffset)) return;
-    // Stored lower instance id first, so a pair reads the same whichever side found it.
-    Entry* a = &A;
-    Entry* b = &B;
-    if (b->id < a->id) std::swap(a, b);
-    Contact c{PairKey(a->id, b->id), Ref<Collider>(a->collider), Ref<Collider>(b->collider)};
-    if (!trigger) {
-      Vector3 onB = physics::ClosestPoint(b->shape, a->shape.center);
-      Vector3 onA = physics::ClosestPoint(a->shape, onB);
-      c.point = (onA + onB) * 0.5f;
-      Vector3 n = physics::Penetration(a->shape, b->shape).normal;
-      if (!(math::SqrMagnitude(n) > 0.5f)) n = math::Normalize(a->shape.center - b->shape.center);
-      c.normal = n == math::Zero ? math::Up : n;
-    }
-    (trigger ? triggers : collisions).push_back(std::move(c));
-  });
+  // The notices' order: by the pair's instance ids.
+  auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
+  std::sort(triggers.begin(), triggers.end(), byKey);
+  std::sort(collisions.begin(), collisions.end(), byKey);
 }
 
 void PhysicsWorld::Dispatch(const std::vector<Notice>& notices) {

@@ -14,7 +14,7 @@
 //      collider within one step passes through it;
 //   3. contacts are found: a broad phase over bounding boxes, then exact shape tests;
 //   4. the notices, buffered during 1-3, are sent: trigger exits, trigger enters, then
-//      collision enters, each in a stable order.
+//      collision enters, each by the pair's instance ids (the lower one first).
 // Notices go to every component (enabled or not) of the collider's object and, when
 // it differs, of the attached rigid body's object, through the lifecycle access:
 // - OnTriggerEnter(other) / OnTriggerExit(other): a trigger and another collider (a

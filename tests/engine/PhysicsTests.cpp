@@ -118,6 +118,41 @@ TEST_F(PhysicsTest, TriggerEnterAndExitComeAfterTheStepThatSeesTheChange) {
   EXPECT_EQ(trace, (std::vector<std::string>{"fixed", "zone.exit(mover)", "mover.exit(zone)"}));
 }
 
+// Several pairs that begin in one step are noticed by the pair's instance ids, lower
+// first, wherever they lie; two triggers on bodies make one pair, not two.
+TEST_F(PhysicsTest, NoticesOfOneStepComeInTheOrderOfThePairsInstanceIds) {
+  GameObject* zone = Make("zone", {0, 0, 0});
+  Box(zone, {8, 2, 2}, true);
+  std::vector<GameObject*> movers;
+  for (const char* name : {"a", "b", "c"}) {
+    GameObject* m = Make(name, {0, 10, 0});
+    Sphere(m, 0.4f);
+    Body(m, true);
+    movers.push_back(m);
+  }
+  GameObject* t1 = Make("t1", {20, 0, 0});
+  Sphere(t1, 0.5f, true);
+  Body(t1, true);
+  GameObject* t2 = Make("t2", {20, 10, 0});
+  Sphere(t2, 0.5f, true);
+  Body(t2, true);
+  world.StepFrames(4);
+  trace.clear();
+
+  // Placed against their creation order.
+  for (std::size_t i = 0; i < movers.size(); ++i) movers[i]->GetTransform().SetPosition({3.0f - 3.0f * static_cast<float>(i), 0, 0});
+  t2->GetTransform().SetPosition({20.5f, 0, 0});
+  StepPhysics();
+  EXPECT_EQ(trace, (std::vector<std::string>{"zone.enter(a)", "a.enter(zone)", "zone.enter(b)", "b.enter(zone)", "zone.enter(c)",
+                                             "c.enter(zone)", "t1.enter(t2)", "t2.enter(t1)"}));
+  trace.clear();
+  for (GameObject* m : movers) m->GetTransform().Translate({0, 10, 0});
+  t1->GetTransform().Translate({0, 10, 0});
+  StepPhysics();
+  EXPECT_EQ(trace, (std::vector<std::string>{"zone.exit(a)", "a.exit(zone)", "zone.exit(b)", "b.exit(zone)", "zone.exit(c)",
+                                             "c.exit(zone)", "t1.exit(t2)", "t2.exit(t1)"}));
+}
+
 TEST_F(PhysicsTest, TriggerNoticesNeedARigidBodyOnTheObjectOrAParent) {
   GameObject* zone = Make("zone", {0, 0, 0});
   Box(zone, {2, 2, 2}, true);
