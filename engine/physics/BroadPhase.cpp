@@ -6,21 +6,10 @@
 
 namespace engine::physics {
 
-long long CellRange::Count() const {
-  long long n = 1;
-  for (int i = 0; i < 3; ++i) n *= static_cast<long long>(hi[i]) - lo[i] + 1;
-  return n;
-}
-
 bool CellRange::operator==(const CellRange& o) const {
   for (int i = 0; i < 3; ++i)
     if (lo[i] != o.lo[i] || hi[i] != o.hi[i]) return false;
   return true;
-}
-
-std::uint64_t CellKey(int x, int y, int z) {
-  auto u = [](int v) { return static_cast<std::uint64_t>(v + kCellLimit); };
-  return (u(x) << 42) | (u(y) << 21) | u(z);
 }
 
 std::vector<int>& CellMap::operator[](std::uint64_t key) {
@@ -119,7 +108,7 @@ bool BroadPhase::Clip(CellRange& r) const {
 
 void BroadPhase::Place(int id) {
   Proxy& p = proxies_[static_cast<std::size_t>(id)];
-  CellRange r = RangeOf(p.shape.bounds, 1.0f / kCellSize, kProxyMargin);
+  CellRange r = CellsOf(p.shape.bounds, kProxyMargin);
   bool oversized = r.Count() > kMaxCells;
   if (p.placed && !p.oversized && !oversized && r == p.cells) return;
   if (p.placed && p.oversized && oversized) return;

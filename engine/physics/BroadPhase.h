@@ -8,8 +8,8 @@
 //   collider's shape fields change, and every query refreshes the dirty ones first,
 //   so queries see every shape as it is now while an unmoved collider's shape is
 //   never computed again.
-// - Proxies sit in a uniform grid of kCellSize cells by their bounds (widened by the
-//   contact offset); a proxy spanning more than kMaxCells cells is kept in a list
+// - Proxies sit in a uniform grid of kCellSize cells (its rows lifted by kGridLift) by
+//   their bounds (widened by the contact offset); a proxy spanning more than kMaxCells cells is kept in a list
 //   that every query checks. A query visits each proxy whose bounds may meet the
 //   region at most once, and never one that cannot.
 #include <algorithm>
@@ -29,7 +29,11 @@ namespace engine::physics {
 struct CellRange {
   int lo[3];
   int hi[3];
-  long long Count() const;
+  long long Count() const {
+    long long n = 1;
+    for (int i = 0; i < 3; ++i) n *= static_cast<long long>(hi[i]) - lo[i] + 1;
+    return n;
+  }
   bool Empty() const { return lo[0] > hi[0] || lo[1] > hi[1] || lo[2] > hi[2]; }
   bool operator==(const CellRange& o) const;
 };
@@ -53,7 +57,10 @@ inline CellRange RangeOf(const Aabb& b, float inverseSize, float margin) {
   }
   return r;
 }
-std::uint64_t CellKey(int x, int y, int z);
+inline std::uint64_t CellKey(int x, int y, int z) {
+  auto u = [](int v) { return static_cast<std::uint64_t>(v + kCellLimit); };
+  return (u(x) << 42) | (u(y) << 21) | u(z);
+}
 
 // The grid's cells by key: an open-addressing table over a list of id lists. Cells
 // are never dropped (an emptied one stays), so a lookup is a multiply and a probe or
@@ -129,7 +136,7 @@ class BroadPhase {
       if (p.shape.bounds.Overlaps(box, margin) && p.collider) fn(p);
     };
     for (int id : oversized_) visit(id);
-    CellRange r = RangeOf(box, 1.0f / kCellSize, margin + kQueryMargin);
+    CellRange r = CellsOf(box, margin + kQueryMargin);
     if (!Clip(r)) return;
     if (r.Count() > static_cast<long long>(cells_.size())) {
       for (auto& ids : cells_.Lists())
@@ -159,7 +166,7 @@ class BroadPhase {
       if (p.collider) fn(p);
     };
     for (int id : oversized_) visit(id);
-    WalkRay(origin, direction, limit, [&](std::uint64_t key) {
+    WalkRay(origin + Vector3(0.0f, kGridLift, 0.0f), direction, limit, [&](std::uint64_t key) {
       if (std::vector<int>* ids = cells_.Find(key))
         for (int id : *ids) visit(id);
     });
@@ -169,6 +176,14 @@ class BroadPhase {
   // Queries widen their cells a little more than proxies do, so float rounding at a
   // cell edge never loses a touching pair.
   static constexpr float kQueryMargin = 1e-3f;
+  // The grid's rows are lifted so that ground level lies inside one (y from -1 to 3):
+  // what stands on the ground, and the queries around it, take one row, not two.
+  static constexpr float kGridLift = 1.0f;
+  static CellRange CellsOf(Aabb box, float margin) {
+    box.min.y += kGridLift;
+    box.max.y += kGridLift;
+    return RangeOf(box, 1.0f / kCellSize, margin);
+  }
   static constexpr float kProxyMargin = 0.01f;  // the contact offset
 
   bool Clip(CellRange& r) const;
@@ -188,7 +203,7 @@ class BroadPhase {
 };
 
 // The cells the ray meets within the occupied cells, nearest first, while their entry
-// distance is within limit().
+// distance is within limit(). `origin` is in the grid's lifted frame.
 template <class L, class V>
 void BroadPhase::WalkRay(const Vector3& origin, const Vector3& direction, L& limit, V&& visitCell) {
   if (occupied_.Empty()) return;

@@ -21,9 +21,15 @@ using physics::WorldShape;
 
 namespace {
 
-// One per live World; the World's hook holds the strong reference.
-std::vector<std::pair<World*, std::weak_ptr<PhysicsWorld>>>& Registry() {
-  static std::vector<std::pair<World*, std::weak_ptr<PhysicsWorld>>> registry;
+// One per live World; the World's hook holds the strong reference. Every move and
+// query looks its world up here, so a look-up neither prunes nor locks.
+struct Registered {
+  World* world;
+  std::weak_ptr<PhysicsWorld> owner;
+  PhysicsWorld* physics;  // valid while owner has not expired
+};
+std::vector<Registered>& Registry() {
+  static std::vector<Registered> registry;
   return registry;
 }
 
@@ -97,16 +103,15 @@ PhysicsWorld::~PhysicsWorld() {
 PhysicsWorld& PhysicsWorld::Of(World& world) {
   if (PhysicsWorld* found = Find(world)) return *found;
   auto made = std::make_shared<PhysicsWorld>(Token{});
-  Registry().emplace_back(&world, made);
+  std::erase_if(Registry(), [](const Registered& r) { return r.owner.expired(); });
+  Registry().push_back({&world, made, made.get()});
   world.AddHook(FramePhase::Physics, [made] { made->Step(Time::FixedDeltaTime()); });
   return *made;
 }
 
 PhysicsWorld* PhysicsWorld::Find(World& world) {
-  auto& registry = Registry();
-  std::erase_if(registry, [](const auto& e) { return e.second.expired(); });
-  for (auto& [w, physics] : registry)
-    if (w == &world) return physics.lock().get();
+  for (const Registered& r : Registry())
+    if (r.world == &world && !r.owner.expired()) return r.physics;
   return nullptr;
 }
 
