@@ -200,7 +200,10 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
       flags = flagsBefore;
     }
   }
-  transform.SetPosition(position);
+  // A move that ends where it started (a grounded settle, most often) leaves the
+  // transform alone: nothing watching it needs a notice, and a child's local position
+  // makes no round trip.
+  if (position != start) transform.SetPosition(position);
 
   grounded_ = groundMet;
   flags_ = flags;

@@ -20,6 +20,8 @@
 //   `minMoveDistance` moves nothing. A disabled controller does not move.
 // - A move that does not go up (a too short one included) ends by settling onto
 //   walkable ground that lies within `skinWidth` under the capsule.
+// - A move that ends where it started does not set the transform (no placement
+//   notice; a child's local position is kept as it was).
 // - After a move: GetCollisionFlags() tells which sides touched something;
 //   IsGrounded() is true when walkable ground was met during the move. Velocity() is
 //   the displacement of the moves of the latest frame that had any (this frame or

@@ -127,6 +127,35 @@ TEST_F(CharacterControllerTest, AMoveSeesTheControllersShapeAsItIsNow) {
   }
 }
 
+// A move that ends where it started leaves the transform alone: no placement notice,
+// and a child's local position stays as it was to the bit.
+TEST_F(CharacterControllerTest, AMoveThatEndsWhereItStartedLeavesTheTransformAlone) {
+  struct Counter : PlacementWatcher {
+    int notices = 0;
+    void OnPlacementChanged() override { ++notices; }
+  } counter;
+  GameObject* parent = GameObject::Create("parent");
+  parent->GetTransform().SetPosition({0.3f, 10, -0.7f});
+  parent->GetTransform().SetLocalEulerAngles({0, 33, 0});
+  parent->GetTransform().SetLocalScale({1.3f, 1, 1.3f});
+  CharacterController* controller = Controller({0, 0, 0});
+  Transform& transform = controller->GetTransform();
+  transform.SetParent(&parent->GetTransform(), false);
+  transform.SetLocalPosition({0.1f, 0.2f, 0.3f});
+  transform.AddWatcher(&counter);
+  const Vector3 local = transform.LocalPosition();
+
+  controller->Move({0, 0.0001f, 0});  // too short, and no ground within the skin width
+  controller->Move({0, 0, 0});
+  EXPECT_EQ(counter.notices, 0);
+  EXPECT_EQ(transform.LocalPosition(), local);
+
+  controller->Move({0.5f, 0, 0});
+  EXPECT_EQ(counter.notices, 1);
+  EXPECT_NEAR(Position(controller).x - parent->GetTransform().TransformPoint(local).x, 0.5f, 1e-4f);
+  transform.RemoveWatcher(&counter);
+}
+
 TEST_F(CharacterControllerTest, ClimbsLedgesUpToTheStepOffsetOnly) {
   struct Case {
     float height;
