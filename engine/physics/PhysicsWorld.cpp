@@ -554,20 +554,29 @@ void PhysicsWorld::Resolve(std::vector<Entry>& entries) {
 void PhysicsWorld::FindContacts(std::vector<Entry>& entries, std::vector<Contact>& triggers,
                                 std::vector<Contact>& collisions) {
   // A pair raises a notice only with a body on one side (a rigid body, or a collider
-  // that acts as one) and a trigger or a body moved by forces on one side. So only the
-  // latter, few in a level, look their neighbours up in the broad phase. It holds the
-  // shapes the transforms give; the step's own shapes may differ by rounding, hence
-  // the wider look-up and the exact test on the step's bounds.
+  // that acts as one) and a trigger or a body moved by forces on one side. So the
+  // smaller of those two groups looks its neighbours up in the broad phase. It holds
+  // the shapes the transforms give; the step's own shapes may differ by rounding,
+  // hence the wider look-up and the exact test on the step's bounds.
+  auto wide = [](const Entry& e) { return e.trigger || e.dynamic; };
+  std::size_t bodies = 0, wides = 0;
+  for (const Entry& e : entries) {
+    bodies += e.bodyKey != nullptr;
+    wides += wide(e);
+  }
+  if (bodies == 0 || wides == 0) return;
+  const bool fromBodies = bodies <= wides;
+  auto looksUp = [&](const Entry& e) { return fromBodies ? e.bodyKey != nullptr : wide(e); };
   for (std::size_t n = 0; n < entries.size(); ++n) {
-    if (!entries[n].trigger && !entries[n].dynamic) continue;
+    if (!looksUp(entries[n])) continue;
     broad_->ForEachInBox(entries[n].shape.bounds, 2 * kContactOffset, [&](physics::BroadPhase::Proxy& p) {
       const auto m = static_cast<std::size_t>(p.entry);
       if (p.entry < 0 || m >= entries.size() || m == n) return;
       Entry& A = entries[n];
       Entry& B = entries[m];
       if (B.collider != p.collider.Get()) return;
-      if (!A.bodyKey && !B.bodyKey) return;
-      if ((B.trigger || B.dynamic) && m < n) return;  // B meets the pair from its side
+      if ((!A.bodyKey && !B.bodyKey) || (!wide(A) && !wide(B))) return;
+      if (looksUp(B) && m < n) return;  // B meets the pair from its side
       if (A.bodyKey && A.bodyKey == B.bodyKey) return;
       if (!A.shape.bounds.Overlaps(B.shape.bounds, kContactOffset)) return;
       bool trigger = A.trigger || B.trigger;

@@ -119,7 +119,8 @@ TEST_F(PhysicsTest, TriggerEnterAndExitComeAfterTheStepThatSeesTheChange) {
 }
 
 // Several pairs that begin in one step are noticed by the pair's instance ids, lower
-// first, wherever they lie; two triggers on bodies make one pair, not two.
+// first, wherever they lie; two triggers on bodies make one pair, not two. Checked with
+// fewer triggers than bodies and, once far triggers are added, with more.
 TEST_F(PhysicsTest, NoticesOfOneStepComeInTheOrderOfThePairsInstanceIds) {
   GameObject* zone = Make("zone", {0, 0, 0});
   Box(zone, {8, 2, 2}, true);
@@ -145,12 +146,23 @@ TEST_F(PhysicsTest, NoticesOfOneStepComeInTheOrderOfThePairsInstanceIds) {
   StepPhysics();
   EXPECT_EQ(trace, (std::vector<std::string>{"zone.enter(a)", "a.enter(zone)", "zone.enter(b)", "b.enter(zone)", "zone.enter(c)",
                                              "c.enter(zone)", "t1.enter(t2)", "t2.enter(t1)"}));
-  trace.clear();
-  for (GameObject* m : movers) m->GetTransform().Translate({0, 10, 0});
-  t1->GetTransform().Translate({0, 10, 0});
-  StepPhysics();
-  EXPECT_EQ(trace, (std::vector<std::string>{"zone.exit(a)", "a.exit(zone)", "zone.exit(b)", "b.exit(zone)", "zone.exit(c)",
-                                             "c.exit(zone)", "t1.exit(t2)", "t2.exit(t1)"}));
+  const std::vector<std::string> enters = trace;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    trace.clear();
+    for (GameObject* m : movers) m->GetTransform().Translate({0, 10, 0});
+    t1->GetTransform().Translate({0, 10, 0});
+    StepPhysics();
+    EXPECT_EQ(trace, (std::vector<std::string>{"zone.exit(a)", "a.exit(zone)", "zone.exit(b)", "b.exit(zone)", "zone.exit(c)",
+                                               "c.exit(zone)", "t1.exit(t2)", "t2.exit(t1)"}));
+    if (round == 1) break;
+    for (int i = 0; i < 6; ++i) Box(Make("far", {100.0f + 5.0f * static_cast<float>(i), 0, 0}), {1, 1, 1}, true);
+    trace.clear();
+    for (GameObject* m : movers) m->GetTransform().Translate({0, -10, 0});
+    t1->GetTransform().Translate({0, -10, 0});
+    StepPhysics();
+    EXPECT_EQ(trace, enters);
+  }
 }
 
 TEST_F(PhysicsTest, TriggerNoticesNeedARigidBodyOnTheObjectOrAParent) {
