@@ -226,17 +226,19 @@ void PhysicsWorld::Step(float dt) {
 
   std::vector<Entry> entries;
   entries.reserve(colliders_.size());
+  std::vector<std::vector<int>> carried(bodies_.size());
   for (auto& ref : colliders_) {
     Collider* c = ref.Get();
     Entry e;
     e.collider = c;
     e.trigger = c->IsTrigger();
     e.id = c->GetInstanceID();
+    // The nearest body above is the collider's own; every body above carries it.
     if (!bodyObjects.empty())
       for (const Transform* t = &c->GetTransform(); t; t = t->Parent())
         if (int b = bodyOn(&t->GetGameObject()); b >= 0) {
-          e.body = b;
-          break;
+          if (e.body < 0) e.body = b;
+          carried[static_cast<std::size_t>(b)].push_back(static_cast<int>(entries.size()));
         }
     if (e.body >= 0) {
       Rigidbody* rb = bodies_[e.body].Get();
@@ -251,8 +253,8 @@ void PhysicsWorld::Step(float dt) {
     entries.push_back(std::move(e));
   }
 
-  Integrate(dt, entries);
-  Resolve(entries);
+  Integrate(dt, entries, carried);
+  Resolve(entries, carried);
 
   std::vector<Contact> triggers, collisions;
   FindContacts(entries, triggers, collisions);
@@ -275,13 +277,13 @@ void PhysicsWorld::Step(float dt) {
   Dispatch(notices);
 }
 
-void PhysicsWorld::Integrate(float dt, std::vector<Entry>& entries) {
+void PhysicsWorld::Integrate(float dt, std::vector<Entry>& entries, const std::vector<std::vector<int>>& carried) {
   if (bodies_.empty()) return;
   std::vector<std::vector<int>> own(bodies_.size());
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].body >= 0) own[entries[i].body].push_back(static_cast<int>(i));
   auto refreshShapes = [&](int body) {
-    for (int i : own[body]) entries[i].shape = entries[i].collider->GetWorldShape();
+    for (int i : carried[static_cast<std::size_t>(body)]) entries[i].shape = entries[i].collider->GetWorldShape();
   };
 
   for (std::size_t k = 0; k < bodies_.size(); ++k) {
@@ -367,7 +369,7 @@ void PhysicsWorld::Integrate(float dt, std::vector<Entry>& entries) {
       if (bottomAfter < *support) {
         Vector3 lift{0.0f, *support - bottomAfter, 0.0f};
         rb.SetPosition(rb.Position() + lift);
-        for (int i : own[body]) Translate(entries[i].shape, lift);
+        for (int i : carried[k]) Translate(entries[i].shape, lift);
       }
       if (v.y < 0) v.y = 0;
       Vector3 side{v.x, 0.0f, v.z};
@@ -489,7 +491,7 @@ void ForEachNearPair(const std::vector<const Aabb*>& bounds, const std::vector<i
 
 }  // namespace
 
-void PhysicsWorld::Resolve(std::vector<Entry>& entries) {
+void PhysicsWorld::Resolve(std::vector<Entry>& entries, const std::vector<std::vector<int>>& carried) {
   std::vector<int> query;
   std::vector<char> inQuery(entries.size(), 0);
   std::vector<const Aabb*> bounds;
@@ -511,13 +513,10 @@ void PhysicsWorld::Resolve(std::vector<Entry>& entries) {
   });
   if (pairs.empty()) return;
 
-  std::vector<std::vector<int>> own(bodies_.size());
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].body >= 0) own[entries[i].body].push_back(static_cast<int>(i));
   auto shift = [&](int body, const Vector3& d) {
     Rigidbody& rb = *bodies_[body];
     rb.SetPosition(rb.Position() + d);
-    for (int i : own[body]) Translate(entries[i].shape, d);
+    for (int i : carried[static_cast<std::size_t>(body)]) Translate(entries[i].shape, d);
   };
   auto inverseMass = [&](const Entry& e) { return e.dynamic ? 1.0f / bodies_[e.body]->mass_ : 0.0f; };
 

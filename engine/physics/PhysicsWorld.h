@@ -119,8 +119,10 @@ class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
     Contact contact;
   };
 
-  void Integrate(float dt, std::vector<Entry>& entries);
-  void Resolve(std::vector<Entry>& entries);
+  // `carried[b]`: the entries that move when body b moves (its own colliders and
+  // those of bodies nested under it).
+  void Integrate(float dt, std::vector<Entry>& entries, const std::vector<std::vector<int>>& carried);
+  void Resolve(std::vector<Entry>& entries, const std::vector<std::vector<int>>& carried);
   void FindContacts(std::vector<Entry>& entries, std::vector<Contact>& triggers, std::vector<Contact>& collisions);
   void Dispatch(const std::vector<Notice>& notices);
   void DropContactsOf(const Collider& collider);

@@ -165,6 +165,34 @@ TEST_F(PhysicsTest, NoticesOfOneStepComeInTheOrderOfThePairsInstanceIds) {
   }
 }
 
+// A body nested under a moved body moves with it in the same step: its colliders' notices
+// come in the step of the move, whichever side looks the pair up.
+TEST_F(PhysicsTest, ABodyNestedUnderAMovedBodyMeetsWhatItReachesInThatStep) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const float lane = 50.0f * static_cast<float>(round);
+    if (round == 1)  // more triggers than bodies: the zone side looks the pair up
+      for (int i = 0; i < 3; ++i) Box(Make("far", {-100.0f - 5.0f * static_cast<float>(i), 0, 0}), {1, 1, 1}, true);
+    GameObject* zone = Make("zone", {5, 0, lane});
+    Box(zone, {1, 1, 1}, true);
+    GameObject* carrier = Make("carrier", {0, 0, lane});
+    Rigidbody* carrierBody = Body(carrier, true);
+    GameObject* blade = Make("blade", {0, 0, lane}, &carrier->GetTransform());
+    Box(blade, {1, 1, 1});
+    Body(blade, true);
+    world.StepFrames(4);
+    trace.clear();
+
+    carrierBody->MovePosition({4.2f, 0, lane});
+    StepPhysics();
+    EXPECT_EQ(trace, (std::vector<std::string>{"zone.enter(blade)", "blade.enter(zone)"}));
+    trace.clear();
+    carrierBody->MovePosition({0, 0, lane});
+    StepPhysics();
+    EXPECT_EQ(trace, (std::vector<std::string>{"zone.exit(blade)", "blade.exit(zone)"}));
+  }
+}
+
 TEST_F(PhysicsTest, TriggerNoticesNeedARigidBodyOnTheObjectOrAParent) {
   GameObject* zone = Make("zone", {0, 0, 0});
   Box(zone, {2, 2, 2}, true);
