@@ -8,6 +8,7 @@
 #include "app/LevelTally.h"
 #include "app/LevelWatch.h"
 #include "app/MoneyTally.h"
+#include "app/TutorialTally.h"
 #include "app/ResidentMemory.h"
 #include "app/RouteDriver.h"
 #include "app/Summary.h"
@@ -69,6 +70,7 @@ RunResult RunGame(const GameOptions& options) {
   int routeFrom = kFirstTouchFrame;
   LevelWatch levelWatch;
   MoneyTally money;
+  TutorialTally tutorialTally;
   // After the first level: once the next level has loaded, else once the first
   // level's route has ended.
   std::optional<std::int64_t> memoryAfterFirstLevel;
@@ -89,6 +91,7 @@ RunResult RunGame(const GameOptions& options) {
     }
     world.Step();
     money.Attach(GameContainer());
+    tutorialTally.Attach(GameContainer());
     tally.Observe(GameContainer());
     if (route && route->Done() && levelWatch.ReadyCount() == 1 && !memoryAfterFirstRoute)
       memoryAfterFirstRoute = ResidentKiB();
@@ -126,7 +129,7 @@ RunResult RunGame(const GameOptions& options) {
   }
   result.summary = SummaryLines({world, GameContainer(), route.get(),
                                  options.levelRoutes.empty() ? nullptr : &result.levelRoutesStarted, &money,
-                                 &tally});
+                                 &tally, &tutorialTally});
   for (const std::string& line : result.summary) engine::Log::Info("{}", line);
   if (route) {
     result.routeStepsDone = route->StepsDone();

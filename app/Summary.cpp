@@ -7,6 +7,7 @@
 #include "app/LevelTally.h"
 #include "app/MoneyTally.h"
 #include "app/RouteDriver.h"
+#include "app/TutorialTally.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/cameras/VirtualCamera.h"
@@ -263,6 +264,11 @@ void TutorialLines(const SummaryContext& context, Lines& lines) {
       running += fmt::format("{}{} at {}", running.empty() ? "" : ", ", asset->Id(), sequence.step);
   lines.push_back(fmt::format("Tutorial: passed {}; running {}", passed.empty() ? "none" : passed,
                               running.empty() ? "none" : running));
+  if (!context.tutorial || !context.tutorial->Attached()) return;
+  std::string applied;
+  for (const auto& [kind, times] : context.tutorial->Applied())
+    applied += fmt::format("{}{} {}", applied.empty() ? "" : ", ", kind, times);
+  lines.push_back("Tutorial step behaviours applied: " + (applied.empty() ? std::string("none") : applied));
 }
 
 // The HUD's level counter as it reads.

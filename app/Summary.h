@@ -17,6 +17,7 @@ namespace app {
 
 class LevelTally;
 class MoneyTally;
+class TutorialTally;
 class RouteDriver;
 
 struct SummaryContext {
@@ -27,6 +28,7 @@ struct SummaryContext {
   const std::vector<std::string>* levelRoutes = nullptr;
   const MoneyTally* money = nullptr;
   const LevelTally* levels = nullptr;  // counts over the run's levels
+  const TutorialTally* tutorial = nullptr;  // the step behaviours applied over the run
 };
 
 std::vector<std::string> SummaryLines(const SummaryContext& context);

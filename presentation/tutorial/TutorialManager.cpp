@@ -54,6 +54,7 @@ void TutorialManager::RegisterTutorialAnchor(TutorialStepAnchor& anchor) {
   _tutorialStepAnchors.emplace_back(&anchor);
   for (const RunningSequence& running : _tutorialStepsQueue)
     if (running.step == anchor.Id()) {
+      OnAnchorActivating.Raise(anchor);
       anchor.Activate();
       return;
     }
@@ -132,6 +133,7 @@ void TutorialManager::ActivateAnchors(const engine::Ref<TutorialSequence>& seque
     if (!anchor || anchor->Id() != step) continue;
     // An anchor activated earlier in this walk may have completed the step.
     if (!sequence || !Unchanged(*asset, changes)) return;
+    OnAnchorActivating.Raise(*anchor);
     anchor->Activate();
   }
 }

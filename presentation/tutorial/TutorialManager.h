@@ -15,6 +15,7 @@
 //   the id are deactivated (for every sequence), those of the next step activated.
 //   On the last step the sequence passes: OnSequenceCompleted is raised, then the
 //   list is written. Ids that are not current are ignored.
+// - OnAnchorActivating is raised with each anchor just before the manager activates it.
 // - A completion inside a step change (an anchor whose goal is already met) runs at
 //   once; the outer change then activates no anchor of a step that is no longer its
 //   sequence's current one.
@@ -44,6 +45,8 @@ class TutorialManager : public engine::di::IInitializable {
   };
 
   engine::Event<const std::string&> OnSequenceCompleted;
+  // Lets a run tell which step behaviours acted, also over levels gone since.
+  engine::Event<TutorialStepAnchor&> OnAnchorActivating;
 
   void Construct(engine::Ref<TutorialConfig> tutorialConfig, std::shared_ptr<frame::SavesManager> saveManager);
   void Initialize() override;

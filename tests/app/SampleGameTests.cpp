@@ -373,7 +373,8 @@ TEST_F(SampleGameTest, ARunOnARefusedDataFileNamesItAndExitsWithItsOwnStatus) {
 
 // The tutorial's route (README): bricks from the heap to the first floor, then waiting
 // while the first visitor comes, stays and leaves. "Intro" and "Visitor" pass and are
-// stored; the next run starts without them.
+// stored; the next run starts without them. On the way each step applies its
+// behaviours once; a passed sequence applies none.
 TEST_F(SampleGameTest, TheTutorialRoutePassesIntroAndVisitorAndTheNextRunStartsWithoutThem) {
   const std::string later = "running Upgrades at upgradesShown, Elevator at elevatorRide";
   auto stored = [&] {
@@ -386,10 +387,13 @@ TEST_F(SampleGameTest, TheTutorialRoutePassesIntroAndVisitorAndTheNextRunStartsW
   app::RunResult first = Run(options);
   EXPECT_TRUE(Says(first, "Tutorial: passed Intro, Visitor; " + later));
   EXPECT_TRUE(Says(first, "Level progress: \"Level 1\", \"33%\""));
+  EXPECT_TRUE(Says(first, "Tutorial step behaviours applied: SetText 4, EnableObjects 3, UnityEvent 4, Behaviour 1, "
+                          "DisableComponents 1, BehaviourGroup 1, SpawnVehicle 1, DisableObjects 1"));
   EXPECT_NE(stored().find(R"(\"$values\":[\"Intro\",\"Visitor\"])"), std::string::npos) << stored();
 
   app::RunResult next = Run(Options(30));
   EXPECT_TRUE(Says(next, "Tutorial: passed Intro, Visitor; " + later));
+  EXPECT_TRUE(Says(next, "Tutorial step behaviours applied: none"));
   EXPECT_EQ(Count("TutorialSavesAlias.save saved"), 0u);
 }
 
@@ -429,6 +433,22 @@ TEST_F(SampleGameTest, TheHintTypesEachStepsTextAsTheStepStarts) {
     ASSERT_EQ(std::sscanf(line->c_str() + prefix.size(), "%d of %d shown", &shown, &count), 2) << *line;
     EXPECT_GT(shown, 0) << *line;
     EXPECT_LT(shown, count) << *line;
+  }
+}
+
+// Once the first floor is built, the hint announces the first guest and hides 4 s later.
+TEST_F(SampleGameTest, TheHintAnnouncesTheFirstGuestForFourSeconds) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {8, "Typed label Hint: \"Your first guest is on the way!\", 31 of 31 shown"}, {12, "Typed label Hint: hidden"}};
+  for (const auto& [seconds, hint] : cases) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    app::GameOptions options = Options(0);
+    options.seconds = seconds;
+    options.route = {app::RouteStep::Point(-6, 4, 1.5), app::RouteStep::Point(-2, 6, 30)};
+    app::RunResult run = Run(options);
+    EXPECT_TRUE(Says(run, "Floors built: 1 of 3")) << seconds << " s";
+    EXPECT_TRUE(Says(run, hint)) << seconds << " s";
   }
 }
 
