@@ -407,7 +407,9 @@ void ForEachNearPair(const std::vector<const Aabb*>& bounds, const std::vector<i
   float cellSize = std::clamp(static_cast<float>(2 * extent / query.size()), 0.05f, 1e4f);
   float inverse = 1.0f / cellSize;
 
-  std::vector<std::pair<std::uint64_t, int>> cells;
+  // Each cell's query entries, in query order.
+  physics::CellMap cells;
+  std::size_t placed = 0;
   std::vector<int> oversized;
   CellRange all{{kCellLimit, kCellLimit, kCellLimit}, {-kCellLimit, -kCellLimit, -kCellLimit}};
   Aabb reach = *bounds[query.front()];
@@ -425,33 +427,11 @@ void ForEachNearPair(const std::vector<const Aabb*>& bounds, const std::vector<i
     }
     for (int x = r.lo[0]; x <= r.hi[0]; ++x)
       for (int y = r.lo[1]; y <= r.hi[1]; ++y)
-        for (int z = r.lo[2]; z <= r.hi[2]; ++z) cells.emplace_back(CellKey(x, y, z), q);
+        for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
+          cells[CellKey(x, y, z)].push_back(q);
+          ++placed;
+        }
   }
-  std::sort(cells.begin(), cells.end());
-  // Where each cell's run starts in `cells`, by key: one probe per looked-up cell.
-  std::size_t tableSize = 64;
-  int hashShift = 58;
-  while (tableSize < cells.size() * 2) {
-    tableSize *= 2;
-    --hashShift;
-  }
-  const std::size_t mask = tableSize - 1;
-  std::vector<std::uint64_t> tableKeys(tableSize);
-  std::vector<int> tableStart(tableSize, -1);
-  auto home = [&](std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> hashShift) & mask; };
-  for (std::size_t n = 0; n < cells.size(); ++n) {
-    if (n > 0 && cells[n].first == cells[n - 1].first) continue;
-    std::size_t at = home(cells[n].first);
-    while (tableStart[at] >= 0) at = (at + 1) & mask;
-    tableKeys[at] = cells[n].first;
-    tableStart[at] = static_cast<int>(n);
-  }
-  auto runOf = [&](std::uint64_t key) -> int {
-    for (std::size_t at = home(key);; at = (at + 1) & mask) {
-      if (tableStart[at] < 0) return -1;
-      if (tableKeys[at] == key) return tableStart[at];
-    }
-  };
 
   std::vector<int> seenBy(bounds.size(), -1);
   auto near = [&](int i, int j) {
@@ -472,16 +452,14 @@ void ForEachNearPair(const std::vector<const Aabb*>& bounds, const std::vector<i
       r.hi[k] = std::min(r.hi[k], all.hi[k]);
     }
     if (!r.Empty()) {
-      if (r.Count() > static_cast<long long>(cells.size())) {
+      if (r.Count() > static_cast<long long>(placed)) {
         for (int q : query) near(i, q);
       } else {
         for (int x = r.lo[0]; x <= r.hi[0]; ++x)
           for (int y = r.lo[1]; y <= r.hi[1]; ++y)
             for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
-              std::uint64_t key = CellKey(x, y, z);
-              int start = runOf(key);
-              if (start < 0) continue;
-              for (auto it = cells.begin() + start; it != cells.end() && it->first == key; ++it) near(i, it->second);
+              if (std::vector<int>* ids = cells.Find(CellKey(x, y, z)))
+                for (int q : *ids) near(i, q);
             }
       }
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Game.h"
@@ -44,6 +45,15 @@ class SampleGameTest : public ::testing::Test {
     options.dataDir = dataDir;
     options.frames = frames;
     return options;
+  }
+  // A run from an empty data folder that plays `route` for `seconds` of game time.
+  app::RunResult RunFresh(double seconds, std::vector<app::RouteStep> route) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    app::GameOptions options = Options(0);
+    options.seconds = seconds;
+    options.route = std::move(route);
+    return Run(options);
   }
   // A run that logs no error.
   app::RunResult Run(const app::GameOptions& options) {
@@ -419,12 +429,7 @@ TEST_F(SampleGameTest, TheHintTypesEachStepsTextAsTheStepStarts) {
   const std::vector<std::pair<double, std::string>> cases = {{2.5, "Welcome to your hotel! Let's build it."},
                                                              {3.5, "Bring them to the first floor"}};
   for (const auto& [seconds, text] : cases) {
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    app::GameOptions options = Options(0);
-    options.seconds = seconds;
-    options.route = {app::RouteStep::Point(-6, 4, 1.5), app::RouteStep::Point(-2, 6, 1.5)};
-    app::RunResult run = Run(options);
+    app::RunResult run = RunFresh(seconds, {app::RouteStep::Point(-6, 4, 1.5), app::RouteStep::Point(-2, 6, 1.5)});
     const std::string prefix = "Typed label Hint: \"" + text + "\", ";
     auto line = std::find_if(run.summary.begin(), run.summary.end(),
                              [&](const std::string& l) { return l.starts_with(prefix); });
@@ -441,12 +446,7 @@ TEST_F(SampleGameTest, TheHintAnnouncesTheFirstGuestForFourSeconds) {
   const std::vector<std::pair<double, std::string>> cases = {
       {8, "Typed label Hint: \"Your first guest is on the way!\", 31 of 31 shown"}, {12, "Typed label Hint: hidden"}};
   for (const auto& [seconds, hint] : cases) {
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    app::GameOptions options = Options(0);
-    options.seconds = seconds;
-    options.route = {app::RouteStep::Point(-6, 4, 1.5), app::RouteStep::Point(-2, 6, 30)};
-    app::RunResult run = Run(options);
+    app::RunResult run = RunFresh(seconds, {app::RouteStep::Point(-6, 4, 1.5), app::RouteStep::Point(-2, 6, 30)});
     EXPECT_TRUE(Says(run, "Floors built: 1 of 3")) << seconds << " s";
     EXPECT_TRUE(Says(run, hint)) << seconds << " s";
   }
@@ -461,12 +461,7 @@ TEST_F(SampleGameTest, TheUpgradesSequencePassesOnABuyButtonOnly) {
        "Tutorial: passed Upgrades; running Intro at takeBricks, Visitor at floorReady, Elevator at elevatorRide"},
   };
   for (const auto& [route, tutorial] : cases) {
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    app::GameOptions options = Options(0);
-    options.seconds = 12;
-    options.route = route;
-    app::RunResult run = Run(options);
+    app::RunResult run = RunFresh(12, route);
     EXPECT_TRUE(Says(run, tutorial)) << tutorial;
   }
 }
